@@ -1,0 +1,23 @@
+#pragma once
+// Oculomata: one include for the whole framework.
+
+#include "core/color.h"
+#include "core/constants.h"
+#include "core/exception.h"
+#include "core/math_helpers.h"
+#include "core/mt19937.h"
+#include "core/point.h"
+#include "core/random.h"
+#include "core/range.h"
+#include "core/rectangle.h"
+#include "core/units.h"
+
+#include "platform/clock.h"
+#include "platform/user_area.h"
+
+#include "app/app_info.h"
+#include "app/initialize.h"
+#include "app/procedure.h"
+
+#include "console/console.h"
+#include "input/input.h"

@@ -1,0 +1,42 @@
+#pragma once
+// Time stamps from the platform's monotonic high-resolution counter, in its own ticks
+// (nanoseconds on Linux). Stamps can be taken on any thread.
+#include <cstdint>
+
+namespace Oculomata {
+
+class Clock {
+public:
+  uint64_t ticks;
+
+  // A stamp of the present time.
+  Clock() { update(); }
+  // A stamp holding t ticks.
+  Clock(unsigned long long t) : ticks(t) {}
+
+  // Takes the present time.
+  Clock& update();
+
+  bool operator==(const Clock& c) const { return ticks == c.ticks; }
+  bool operator!=(const Clock& c) const { return ticks != c.ticks; }
+  bool operator<(const Clock& c) const { return ticks < c.ticks; }
+  bool operator>(const Clock& c) const { return ticks > c.ticks; }
+  bool operator<=(const Clock& c) const { return ticks <= c.ticks; }
+  bool operator>=(const Clock& c) const { return ticks >= c.ticks; }
+  // Sum and difference of the counts, wrapping at 2^64.
+  Clock operator+(const Clock& c) const { return Clock(ticks + c.ticks); }
+  Clock operator-(const Clock& c) const { return Clock(ticks - c.ticks); }
+  Clock& operator+=(const Clock& c) { ticks += c.ticks; return *this; }
+  Clock& operator-=(const Clock& c) { ticks -= c.ticks; return *this; }
+
+  // The count in whole milliseconds, truncated toward zero.
+  double at_msec() const;
+
+  // Prepares the time base; throws "HARDWARE NOT SUPPORTED" where the platform has no counter.
+  static void prepareTimeBase();
+};
+
+// The present time in whole milliseconds.
+long long Gettime_ms();
+
+}  // namespace Oculomata
