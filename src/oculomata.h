@@ -21,3 +21,5 @@
 
 #include "console/console.h"
 #include "input/input.h"
+#include "input/keyboard.h"
+#include "input/mouse.h"

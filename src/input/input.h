@@ -1,5 +1,6 @@
 #pragma once
 // The input facade: keyboard and mouse state kept by a background listener.
+#include "input/keyboard.h"
 
 namespace Oculomata {
 
@@ -11,8 +12,14 @@ public:
   static void startListener();
   // Stops the listener thread.
   static void stopListener();
+  // Keyboard::get.
+  static bool get(Keyboard::KeyCode code, Keyboard::KeyState state) {
+    return Keyboard::get(code, state);
+  }
+  // Keyboard::refresh.
+  static void refresh() { Keyboard::refresh(); }
 
-  static bool runningInputListner;
+  static bool runningInputListner;  // main thread only
 };
 
 }  // namespace Oculomata

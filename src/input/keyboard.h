@@ -1,0 +1,32 @@
+#pragma once
+// The keyboard facade: fixed key numbers and the four questions a query can ask.
+
+namespace Oculomata {
+
+class Keyboard {
+public:
+  enum KeyCode {
+    NUM_1 = 0, NUM_2, NUM_3, NUM_4, NUM_5, NUM_6, NUM_7, NUM_8, NUM_9, NUM_0,
+    A = 10, B, C, D, E, F, G, H, I, J, K, L, M, N, O, P, Q, R, S, T, U, V, W, X, Y, Z,
+    COMMA = 36, PERIOD = 37, SLASH = 38,
+    PAD_0 = 39, PAD_1, PAD_2, PAD_3, PAD_4, PAD_5, PAD_6, PAD_7, PAD_8, PAD_9,
+    RETURN = 49, SPACE = 50, ESCAPE = 51, UP = 52, DOWN = 53, LEFT = 54, RIGHT = 55,
+    SHIFT = 56, CONTROL = 57, OPTION = 58, MINUS = 59, UNBOUND = 60, YEN = 61, CARET = 62,
+    UNDERSCORE = 63, SEMICOLON = 64, COLON = 65, LEFT_BRACKET = 66, RIGHT_BRACKET = 67, AT = 68,
+    PAD_COMMA = 69, PAD_PERIOD = 70, PAD_ENTER = 71, PAD_PLUS = 72, PAD_MINUS = 73,
+    PAD_MULTIPLY = 74, PAD_DIVIDE = 75, PAD_EQUAL = 76, PAD_CLEAR = 77
+  };
+  // PRESSED: down now. PREVIOUS: down at the update before. PUSHED / RELEASED: latches,
+  // cleared by the query that reports them.
+  enum KeyState { PRESSED = 0, PREVIOUS = 1, PUSHED = 2, RELEASED = 3 };
+
+  // Fills the key bindings.
+  static void initialize();
+  // Answers one question about one key; never blocks.
+  static bool get(KeyCode code, KeyState state);
+  static bool getKey(KeyCode code, KeyState state) { return get(code, state); }
+  // Drops pending pushed and released latches.
+  static void refresh();
+};
+
+}  // namespace Oculomata
