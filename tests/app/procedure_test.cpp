@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstddef>
+
 #include "app/procedure.h"
 #include "console/console.h"
 
@@ -44,15 +46,17 @@ TEST_F(ProcedureTest, RunCallsOnlyTheKindSetLast) {
   p.run();
   EXPECT_EQ(plainCalls, 0);
   EXPECT_TRUE(VariableMonitor_Console::isDrawing());
-  Canvas* none = nullptr;
-  p.run(*none);  // only the pointer is passed on; the procedure does not touch it
+  // The procedures here never touch their canvas: any properly aligned storage will do.
+  alignas(alignof(std::max_align_t)) static unsigned char storage[64];
+  Canvas& none = *reinterpret_cast<Canvas*>(storage);
+  p.run(none);
   EXPECT_EQ(canvasCalls, 1);
 
   Procedure q;
   q.setDesign(Procedure::PLAIN);
   q.setProcedure(plain);
   VariableMonitor_Console::switchdrawing(false);
-  q.run(*none);
+  q.run(none);
   EXPECT_EQ(plainCalls, 0);
   q.run();
   EXPECT_EQ(plainCalls, 1);
