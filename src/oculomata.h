@@ -15,6 +15,11 @@
 #include "platform/clock.h"
 #include "platform/user_area.h"
 
+#include "canvas/canvas.h"
+#include "canvas/display.h"
+#include "platform/aux_buffers.h"
+#include "platform/canvas_properties.h"
+
 #include "app/app_info.h"
 #include "app/initialize.h"
 #include "app/procedure.h"

@@ -1,0 +1,228 @@
+#pragma once
+// The full-screen drawing surface: one display in a given mode with an OpenGL context
+// current on the main thread, immediate-mode drawing, two built-in fonts, and frame
+// flipping that shows each frame for a whole number of refresh periods and counts the
+// periods it missed. Main thread only.
+#include <string>
+
+#include "core/color.h"
+#include "core/point.h"
+#include "core/rectangle.h"
+#include "platform/clock.h"
+
+namespace Oculomata {
+
+class APICanvasProperties;
+class Image;
+
+class Canvas {
+public:
+  enum CanvasMode { FULLSCREEN = 0 };
+  enum TargetSurface { BOTH = 1, BACK = 2, FRONT = 4 };
+  // Thrown as a plain value when an open canvas is opened again.
+  enum Error { CANVAS_EXISTS = 1 };
+
+  // The canvas centre in half pixels (a width of 1025 gives 512.5); converts to Point.
+  class READ_ONLY_POINT_ {
+  public:
+    READ_ONLY_POINT_() {}
+    operator Point() const { return Point(x, y); }
+    double getX() const { return x; }
+    double getY() const { return y; }
+
+  private:
+    friend class Canvas;
+    double x = 0, y = 0;
+  };
+
+  // Builds a closed canvas.
+  Canvas();
+  // Builds and opens at width x height, colorDepth bits, refreshRate Hz.
+  Canvas(int width, int height, int colorDepth, double refreshRate, CanvasMode mode);
+  // Builds and opens at the display's current mode.
+  explicit Canvas(CanvasMode mode);
+  // Closes an open canvas.
+  ~Canvas();
+  Canvas(const Canvas&) = delete;
+  Canvas& operator=(const Canvas&) = delete;
+
+  // Opens a full-screen display in that mode; throws CANVAS_EXISTS when already open.
+  void set(int width, int height, int colorDepth, double refreshRate, CanvasMode mode);
+  // Opens a full-screen display in the display's current mode.
+  void set(CanvasMode mode);
+  // Closes the display; nothing when closed.
+  void release();
+  // True while the canvas owns a display and context.
+  bool isCreated() const { return created_; }
+
+  // Size, depth and rate as the platform reported them.
+  int getWidth() const { return width_; }
+  int getHeight() const { return height_; }
+  int getColorDepth() const { return colorDepth_; }
+  double getRefreshRate() const { return refreshRate_; }
+  // Integer halves of the size, as doubles.
+  double getHcenter() const { return width_ / 2; }
+  double getVcenter() const { return height_ / 2; }
+  // (width / 2, height / 2), integer halves.
+  Point getCenter() const { return Point(width_ / 2, height_ / 2); }
+  // The colour used by clear(TargetSurface).
+  void setClearColor(Color c) { clearColor_ = c; }
+  // Physical size of the displayed area, viewing distance (same unit) and pixel counts.
+  void setPhysicalSettings(double physicalWidth, double physicalHeight, double viewingDistance,
+                           int horizontalPixels, int verticalPixels);
+  // Pixels spanned by a visual angle in degrees; 0 before setPhysicalSettings.
+  int horizontalArcdegToPixel(double degrees) const;
+  int varticalArcdegToPixel(double degrees) const;
+  int getDisplayHorizontalPixelNumber() const { return horizontalPixels_; }
+  int getDisplayVerticalPixelNumber() const { return verticalPixels_; }
+
+  // --- drawing (into the current draw buffer, normally the back buffer) ---
+  // One point; integer coordinates select that pixel.
+  void pix(double x, double y, const Color& c) const;
+  void pix(const Point& p, const Color& c) const;
+  // n points, point i in cs[i].
+  void pix(int n, double* xs, double* ys, const Color* cs) const;
+  // n points in one colour.
+  void pix(int n, double* xs, double* ys, const Color& c) const;
+  // n points at ps[i] in cs[i].
+  void pix(int n, const Point* ps, const Color* cs) const;
+  // A line segment.
+  void line(double x1, double y1, double x2, double y2, const Color& c) const;
+  void line(const Point& a, const Point& b, const Color& c) const;
+  // Fills the pixels of r, both edges inclusive.
+  void rect(const Rectangle& r, const Color& c) const;
+  // Fills the ellipse fitted to r (its width, and its height plus one row).
+  void oval(Rectangle& r, const Color& c) const;
+  // Clears the target buffer(s) to c; leaves the back buffer selected.
+  void clear(Color c, TargetSurface t);
+  // Clears in the canvas's clear colour.
+  void clear(TargetSurface t);
+  // Copies the screen pixels of source so that they land at target's left and bottom
+  // edges; then fills source with fillColor when fillSource.
+  void copy(Rectangle& source, const Rectangle& target, bool fillSource, const Color& fillColor) const;
+  // Reads the screen rectangle r into image (defined with the images).
+  void to(Image& image, const Rectangle& r);
+  // Draws the progress bar straight onto the visible buffer; ratio is capped at 1.
+  void progressbar(double ratio);
+  // Sets the bar's rectangle and colours; draws nothing.
+  void progressbar(Rectangle& r, Color fill, Color background);
+  // The same from edges; throws "SIZE ERROR" without positive width and height.
+  void progressbar(double left, double top, double right, double bottom, Color fill, Color background);
+
+  // --- text ---
+  // Text in the bitmap font; its bottom (descender) row falls on row y.
+  void msg(const char* text, double x, double y, Color c) const;
+  void msg(const std::string& text, double x, double y, Color c) const;
+  void message(const char* text, double x, double y, Color c) const { msg(text, x, y, c); }
+  void showMessage(const char* text, double x, double y, Color c) const { msg(text, x, y, c); }
+  void showMessage(const std::string& text, double x, double y, Color c) const { msg(text, x, y, c); }
+  // A number in the segment font standing on line y; from x to the right when
+  // leftAligned, else ending 12 pixels left of x. Forms for int, long and double.
+  template <class T>
+  void var(T value, double x, double y, Color c, bool leftAligned) const;
+  // The same as var; form for double.
+  template <class T>
+  void varcheck(T value, double x, double y, Color c, bool leftAligned) const;
+
+  // --- flipping and frame-rate checking ---
+  // Overlays, swap, and wait until the frame has been shown for n refresh periods;
+  // counts the periods missed. Throws "ARGUMENT ERROR" for n < 0.
+  void flip(int n);
+  void flip() { flip(1); }
+  void displayFrame() { flip(1); }
+  void flipAndWait(int n) { flip(n); }
+  void displayFrameWithWait(int n) { flip(n); }
+  // A frame count must be an integer: these always throw "Specification Error".
+  void flip(float n);
+  void flip(double n);
+  void displayFrameWithWait(double n);
+  // Overlays, hold the new frame back for n - 1 swaps, swap and count; no clock wait.
+  void flipAfter(int n);
+  // Failed frames of the last flip.
+  int lastFailedFrames() const { return failedFrames_; }
+  // Restarts the total counts (not the last interval or last failed count).
+  void initFPS();
+  // Switches the checker on and measures the next interval from now.
+  void watchFPS();
+  void enableFPSChecker() { watchFPS(); }
+  void ignoreFPS() { fpsChecking_ = false; }
+  void disableFPSChecker() { ignoreFPS(); }
+  // The readout in the top-right corner at every flip, or not.
+  void showFPS() { fpsDisplaying_ = true; }
+  void enableDisplayingFPS() { showFPS(); }
+  void hideFPS() { fpsDisplaying_ = false; }
+  void disableDisplayingFPS() { hideFPS(); }
+  // Draws the readout into the current draw buffer.
+  void displayFPS();
+
+  // Counters of the frame-rate checker.
+  int getTotalFrames() const { return totalFrames_; }
+  int getTotalFailedFrames() const { return totalFailedFrames_; }
+  double getLastInterval() const { return lastInterval_; }
+  double getFrameDuration() const { return frameDuration_; }
+  // The whole canvas, (0, 0) to (width - 1, height - 1).
+  const Rectangle& getArea() const { return area_; }
+  // The platform side while open, else null (for the platform's own tests and tools).
+  APICanvasProperties* platform() const { return api_; }
+
+  // --- display lists shared by all canvases ---
+  // Builds the segment font, the bitmap font and the oval lists, in that order.
+  void initPrimitives();
+  void setfontLCD();
+  void setfontMinimum();
+  void setFillOvalPrimitives();
+
+  static unsigned int font_LCD[128];
+  static int font_LCD_height;
+  static unsigned int font_minimum[128];
+  static int font_minimum_height;
+  static unsigned int drawOvalPrimitives[4];
+  static unsigned int fillOvalPrimitives[4];
+
+  // A copy of the refresh rate; read it, do not write it.
+  double RefreshRate = 0;
+  // The centre in half pixels.
+  READ_ONLY_POINT_ center;
+
+private:
+  void open(int width, int height, int colorDepth, double refreshRate, bool keepMode);
+  void initProperties();
+  void initCounters();
+  void initGLprop();
+  void drawOverlays();
+  void countFrames(int n);
+  static void checkFrameCount(int n);
+
+  Color clearColor_;
+  double physicalWidth_ = 0;
+  double physicalHeight_ = 0;
+  double viewingDistance_ = 0;
+  int horizontalPixels_ = 0;
+  int verticalPixels_ = 0;
+  bool created_ = false;
+  int width_ = 0;
+  int height_ = 0;
+  int colorDepth_ = 0;
+  double refreshRate_ = 0;
+  Clock lastFlip_;
+  bool fpsChecking_ = false;
+  bool fpsDisplaying_ = false;
+  double lastInterval_ = 0;
+  double frameDuration_ = 0;
+  double frameTolerance_ = 0.2;
+  int totalFrames_ = 0;
+  int totalFailedFrames_ = 0;
+  int failedFrames_ = 0;
+  Rectangle area_;
+  Rectangle progressRect_;
+  Color progressColor_;
+  Color progressBgColor_;
+  APICanvasProperties* api_ = nullptr;
+};
+
+extern template void Canvas::var<int>(int, double, double, Color, bool) const;
+extern template void Canvas::var<long>(long, double, double, Color, bool) const;
+extern template void Canvas::var<double>(double, double, double, Color, bool) const;
+extern template void Canvas::varcheck<double>(double, double, double, Color, bool) const;
+
+}  // namespace Oculomata

@@ -1,0 +1,46 @@
+#pragma once
+// The platform side of a full-screen canvas: display mode, the window that covers the
+// screen, the double-buffered OpenGL context and the buffer swap. One object per open
+// canvas, used on the thread that opened it (the main thread). No OS types here.
+
+namespace Oculomata {
+
+class APICanvasProperties {
+public:
+  // Closed; touches nothing.
+  APICanvasProperties();
+  // Tears down when still open.
+  ~APICanvasProperties();
+  APICanvasProperties(const APICanvasProperties&) = delete;
+  APICanvasProperties& operator=(const APICanvasProperties&) = delete;
+
+  // Switches the display to the best mode for width x height at refresh (compared as an
+  // int; a mode rate of 0 counts as 60), takes the screen and makes a context current.
+  // Throws Exception(APICanvasProperties, "API Error", ...) with the display untouched
+  // when no such mode exists, when there is no display, or no usable visual.
+  void generateCanvasInstance(int width, int height, int depth, double refresh);
+  // The same at the display's current mode.
+  void generateCanvasInstance();
+  // Swaps front and back buffers, paced by the display's retrace (or a virtual one).
+  void flip();
+  // Restores mode, cursor and grabs, destroys window and context; once only.
+  void destroyCanvasInstance();
+
+  // True from a successful set-up until the tear-down.
+  bool isCreated() const;
+  // Pixel size, bits per pixel and refresh rate (Hz) of the mode in use.
+  int getWidth() const;
+  int getHeight() const;
+  int getColorDepth() const;
+  double getRefreshRate() const;
+  // True when swaps are paced by the platform's own virtual retrace clock rather than
+  // by the display (no swap control on this display).
+  bool usesVirtualRetrace() const;
+
+  struct Impl;
+
+private:
+  Impl* impl_;
+};
+
+}  // namespace Oculomata
