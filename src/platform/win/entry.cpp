@@ -1,0 +1,39 @@
+// The process entry of the Windows program. Errors that escape the user's entry are shown
+// in a message box; the program then ends with status 1.
+#include <windows.h>
+
+#include <exception>
+#include <string>
+
+#include "app/initialize.h"
+#include "application.h"
+#include "core/exception.h"
+
+namespace {
+void notify(const std::string& text) {
+  MessageBoxA(nullptr, text.c_str(), "Oculomata Notification", MB_OK);
+}
+}  // namespace
+
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, int showCommand) {
+  try {
+    Oculomata::APIApplicationProperties::registerWindowClass(instance, previous, commandLine,
+                                                             showCommand);
+    Oculomata::APIApplicationProperties::createDummyWindow();
+    SetPriorityClass(GetCurrentProcess(), NORMAL_PRIORITY_CLASS);
+    oculomata_main();
+  } catch (const Oculomata::Exception& e) {
+    notify(e.to_s());
+    return 1;
+  } catch (const char* text) {
+    notify(text ? text : "");
+    return 1;
+  } catch (const std::exception& e) {
+    notify(e.what());
+    return 1;
+  } catch (...) {
+    notify("Unknown error");
+    return 1;
+  }
+  return 0;
+}
