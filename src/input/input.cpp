@@ -1,20 +1,27 @@
-// Placeholder until the listener lands: no thread, every query answers false.
+// The input facade: forwards to the keyboard, the mouse and the platform's listener.
 #include "input/input.h"
 
-#include "input/mouse.h"
+#include "platform/input_properties.h"
 
 namespace Oculomata {
 
 bool Input::runningInputListner = false;
 
-void Input::initialize() { Keyboard::initialize(); }
-void Input::startListener() { runningInputListner = true; }
-void Input::stopListener() { runningInputListner = false; }
+void Input::initialize() {
+  APIInputProperties::initialize();
+  Keyboard::initialize();
+}
 
-void Keyboard::initialize() {}
-bool Keyboard::get(KeyCode, KeyState) { return false; }
-void Keyboard::refresh() {}
+void Input::startListener() {
+  if (!runningInputListner) APIInputProperties::startListener();
+  runningInputListner = true;
+}
 
-void Mouse::drawPointer() {}
+void Input::stopListener() {
+  if (runningInputListner) APIInputProperties::stopListener();
+  runningInputListner = false;
+}
+
+void Input::wait(Keyboard::KeyCode code, Keyboard::KeyState) { Keyboard::wait(code); }
 
 }  // namespace Oculomata

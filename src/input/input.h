@@ -1,6 +1,7 @@
 #pragma once
 // The input facade: keyboard and mouse state kept by a background listener.
 #include "input/keyboard.h"
+#include "input/mouse.h"
 
 namespace Oculomata {
 
@@ -8,16 +9,23 @@ class Input {
 public:
   // Prepares the key tables and bindings.
   static void initialize();
-  // Starts the listener thread once.
+  // Starts the listener thread once; without a display or its input extension no thread
+  // starts and every query answers false.
   static void startListener();
-  // Stops the listener thread.
+  // Stops the listener thread and waits for it.
   static void stopListener();
   // Keyboard::get.
   static bool get(Keyboard::KeyCode code, Keyboard::KeyState state) {
     return Keyboard::get(code, state);
   }
+  // Mouse::get.
+  static bool get(Mouse::ButtonCode button, Mouse::ButtonState state) {
+    return Mouse::get(button, state);
+  }
   // Keyboard::refresh.
   static void refresh() { Keyboard::refresh(); }
+  // Keyboard::wait: ends the process with exit status 50.
+  [[noreturn]] static void wait(Keyboard::KeyCode code, Keyboard::KeyState state);
 
   static bool runningInputListner;  // main thread only
 };

@@ -20,13 +20,20 @@ public:
   // cleared by the query that reports them.
   enum KeyState { PRESSED = 0, PREVIOUS = 1, PUSHED = 2, RELEASED = 3 };
 
-  // Fills the key bindings.
+  // Clears the key tables and fills the key bindings.
   static void initialize();
-  // Answers one question about one key; never blocks.
+  // One update step (run by the listener on every key event).
+  static void update();
+  // Answers one question about one key; never blocks. Main thread only.
   static bool get(KeyCode code, KeyState state);
+  // Same as get.
   static bool getKey(KeyCode code, KeyState state) { return get(code, state); }
-  // Drops pending pushed and released latches.
+  // Drops pending pushed and released latches; PRESSED is unaffected.
   static void refresh();
+  // Not realised: ends the process at once with exit status 50.
+  [[noreturn]] static void wait(KeyCode code, bool state = true);
+  // Not realised: ends the process at once with exit status 50.
+  [[noreturn]] static void allReleased();
 };
 
 }  // namespace Oculomata
