@@ -1,0 +1,148 @@
+// The Windows canvas: a display-mode switch for this process, a topmost borderless window
+// over the whole screen and a double-buffered WGL context on it. Main thread only.
+#include "platform/canvas_properties.h"
+
+#include <windows.h>
+
+#include "application.h"
+#include "gl_extensions.h"
+#include "swap_pacing.h"
+
+namespace Oculomata {
+
+struct APICanvasProperties::Impl {
+  HDC dc_ = nullptr;
+  HWND window_ = nullptr;
+  HGLRC context_ = nullptr;
+  bool created_ = false;
+  int width = 0;
+  int height = 0;
+  int depth = 0;
+  double refresh = 0;
+  SwapPacer pacer;
+
+  // Frees what a set-up made before it failed; the mode change and the hidden cursor stay.
+  void discardPartial() {
+    if (context_) {
+      wglMakeCurrent(nullptr, nullptr);
+      wglDeleteContext(context_);
+      context_ = nullptr;
+    }
+    if (dc_) {
+      ReleaseDC(window_, dc_);
+      dc_ = nullptr;
+    }
+    if (window_) {
+      DestroyWindow(window_);
+      window_ = nullptr;
+    }
+  }
+};
+
+namespace {
+// Double buffer, draw to window, OpenGL, swap by copy, generic acceleration. (Draw to bitmap,
+// 0x08, would select a single-buffered format.)
+constexpr DWORD kPixelFormatFlags = PFD_DOUBLEBUFFER | PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL |
+                                    PFD_SWAP_COPY | PFD_GENERIC_ACCELERATED;
+static_assert(kPixelFormatFlags == 0x1425, "pixel-format flags");
+
+PIXELFORMATDESCRIPTOR pixelFormatRequest(int depth) {
+  PIXELFORMATDESCRIPTOR pfd = {};
+  pfd.nSize = sizeof pfd;
+  pfd.nVersion = 1;
+  pfd.dwFlags = kPixelFormatFlags;
+  pfd.iPixelType = PFD_TYPE_RGBA;
+  pfd.cColorBits = static_cast<BYTE>(depth);
+  pfd.cDepthBits = 0;
+  pfd.cAuxBuffers = 1;
+  pfd.iLayerType = PFD_MAIN_PLANE;
+  return pfd;
+}
+}  // namespace
+
+APICanvasProperties::APICanvasProperties() : impl_(new Impl) {}
+
+APICanvasProperties::~APICanvasProperties() {
+  destroyCanvasInstance();
+  delete impl_;
+}
+
+void APICanvasProperties::generateCanvasInstance(int width, int height, int depth,
+                                                 double refresh) {
+  Impl& s = *impl_;
+  if (s.created_) return;
+
+  DEVMODEA mode = {};
+  mode.dmSize = sizeof mode;
+  mode.dmBitsPerPel = static_cast<DWORD>(depth);
+  mode.dmPelsWidth = static_cast<DWORD>(width);
+  mode.dmPelsHeight = static_cast<DWORD>(height);
+  mode.dmDisplayFrequency = static_cast<DWORD>(refresh);
+  mode.dmFields = DM_BITSPERPEL | DM_PELSWIDTH | DM_PELSHEIGHT | DM_DISPLAYFREQUENCY;
+  if (ChangeDisplaySettingsA(&mode, CDS_FULLSCREEN) != DISP_CHANGE_SUCCESSFUL) {
+    throw "API Error (Failed to switch display mode)";
+  }
+  ShowCursor(FALSE);
+
+  s.window_ = CreateWindowExA(WS_EX_APPWINDOW | WS_EX_TOPMOST, APIApplicationProperties::className,
+                              "Oculomata Main Window", WS_POPUP, 0, 0,
+                              GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN),
+                              nullptr, nullptr, APIApplicationProperties::instance, nullptr);
+  if (!s.window_) throw "Failed to create the canvas.";
+
+  s.dc_ = GetDC(s.window_);
+  const PIXELFORMATDESCRIPTOR request = pixelFormatRequest(depth);
+  const int format = s.dc_ ? ChoosePixelFormat(s.dc_, &request) : 0;
+  if (format == 0 || !SetPixelFormat(s.dc_, format, &request)) {
+    s.discardPartial();
+    throw "API Error (Failed to set pixel format).";
+  }
+
+  s.context_ = wglCreateContext(s.dc_);
+  if (!s.context_ || !wglMakeCurrent(s.dc_, s.context_)) {
+    s.discardPartial();
+    throw "API Error (Failed to set OpenGL context).";
+  }
+
+  s.width = GetSystemMetrics(SM_CXSCREEN);
+  s.height = GetSystemMetrics(SM_CYSCREEN);
+  s.depth = depth;
+  s.refresh = refresh;
+  s.pacer.start(s.dc_, refresh);
+  s.created_ = true;
+  BringWindowToTop(s.window_);
+  ShowWindow(s.window_, APIApplicationProperties::showCommand);
+}
+
+void APICanvasProperties::generateCanvasInstance() {
+  DEVMODEA current = {};
+  current.dmSize = sizeof current;
+  if (!EnumDisplaySettingsA(nullptr, ENUM_CURRENT_SETTINGS, &current)) {
+    throw "API Error (Failed to switch display mode)";
+  }
+  const double refresh = current.dmDisplayFrequency > 1 ? current.dmDisplayFrequency : 60.0;
+  generateCanvasInstance(static_cast<int>(current.dmPelsWidth),
+                         static_cast<int>(current.dmPelsHeight),
+                         static_cast<int>(current.dmBitsPerPel), refresh);
+}
+
+void APICanvasProperties::flip() {
+  if (impl_->created_) impl_->pacer.swap();
+}
+
+void APICanvasProperties::destroyCanvasInstance() {
+  Impl& s = *impl_;
+  if (!s.created_) return;
+  GLExtensions::forgetContext(s.context_);
+  s.discardPartial();
+  s.created_ = false;
+}
+
+bool APICanvasProperties::isCreated() const { return impl_->created_; }
+int APICanvasProperties::getWidth() const { return impl_->width; }
+int APICanvasProperties::getHeight() const { return impl_->height; }
+int APICanvasProperties::getColorDepth() const { return impl_->depth; }
+double APICanvasProperties::getRefreshRate() const { return impl_->refresh; }
+bool APICanvasProperties::usesVirtualRetrace() const { return impl_->pacer.virtualRetrace(); }
+
+}  // namespace Oculomata
