@@ -1,0 +1,11 @@
+// The Windows input layer has no listener thread: keys are read inside each query.
+#include "platform/input_properties.h"
+
+namespace Oculomata {
+
+void APIInputProperties::initialize() {}
+void APIInputProperties::startListener() {}
+void APIInputProperties::stopListener() {}
+bool APIInputProperties::isListening() { return false; }
+
+}  // namespace Oculomata

@@ -1,0 +1,67 @@
+// The Windows keyboard: no listener. Each query first takes at most one message of the
+// thread's queue (the escape key's key-down ends the program with status 128, other key
+// messages are dropped, the rest dispatched), then re-reads the keyboard. Main thread only.
+#include <windows.h>
+
+#include <cstdlib>
+#include <cstring>
+
+#include "key_bindings.h"
+#include "platform/input_properties.h"
+
+namespace Oculomata {
+
+namespace {
+// Rows by KeyState: current, previous, pushed latch, released latch; one byte per
+// virtual-key code, a key counting as down when the top bit is set.
+BYTE key[4][256];
+
+void pumpOneMessage() {
+  MSG message;
+  if (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+    if (message.message == WM_KEYDOWN && message.wParam == VK_ESCAPE) std::exit(128);
+    if (message.message != WM_KEYDOWN && message.message != WM_KEYUP) {
+      TranslateMessage(&message);
+      DispatchMessageA(&message);
+    }
+  }
+  APIKeyboardProperties::update();
+}
+}  // namespace
+
+void APIKeyboardProperties::initialize() {
+  std::memset(key, 0, sizeof key);
+  KeyBindings::fill();
+}
+
+void APIKeyboardProperties::update() {
+  BYTE* current = key[Keyboard::PRESSED];
+  BYTE* previous = key[Keyboard::PREVIOUS];
+  BYTE* pushed = key[Keyboard::PUSHED];
+  BYTE* released = key[Keyboard::RELEASED];
+  std::memcpy(previous, current, 256);
+  if (!GetKeyboardState(current)) std::memset(current, 0, 256);
+  current[KeyBindings::kNoKey] = 0;
+  for (int v = 0; v < 256; ++v) {
+    const BYTE changed = current[v] ^ previous[v];
+    pushed[v] |= changed & current[v];
+    released[v] |= changed & previous[v];
+  }
+}
+
+void APIKeyboardProperties::refresh() {
+  std::memset(key[Keyboard::PUSHED], 0, 256);
+  std::memset(key[Keyboard::RELEASED], 0, 256);
+}
+
+bool APIKeyboardProperties::get(Keyboard::KeyCode code, Keyboard::KeyState state) {
+  pumpOneMessage();
+  if (state < Keyboard::PRESSED || state > Keyboard::RELEASED) return false;
+  const uint8_t v = KeyBindings::of(code);
+  BYTE& cell = key[state][v];
+  const bool down = (cell & 0x80) != 0;
+  if (state != Keyboard::PRESSED) cell = 0;
+  return down;
+}
+
+}  // namespace Oculomata
