@@ -23,8 +23,18 @@
 #include "app/app_info.h"
 #include "app/initialize.h"
 #include "app/procedure.h"
+#include "app/display_settings.h"
+#include "app/amb_demo.h"
+#include "app/seg_demo.h"
+#include "app/mix_demo.h"
 
 #include "console/console.h"
+#include "console/holder.h"
+#include "console/independent.h"
 #include "input/input.h"
 #include "input/keyboard.h"
 #include "input/mouse.h"
+
+#include "matrix/matrix.h"
+#include "matrix/matrix_expression.h"
+#include "wave/wave.h"

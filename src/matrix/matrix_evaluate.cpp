@@ -1,0 +1,221 @@
+// Evaluating expressions into a matrix or a view.
+//
+// Trees made only of element-by-element kinds over matrices with elements are evaluated one
+// target row at a time: every operand row is added into the target row while it is still in
+// cache, and non-trivial operands of products, quotients and powers use a one-row scratch
+// buffer. Other trees follow the kind table: sums and differences accumulate into the target
+// directly, and operands of products and powers that are not plain matrices are evaluated
+// into a temporary first.
+#include <memory>
+#include <typeinfo>
+#include <vector>
+
+#include "core/exception.h"
+#include "matrix/matrix.h"
+#include "matrix/row_kernels.h"
+#include "wave/wave.h"
+
+namespace Oculomata {
+
+struct MatrixExpression::RowScratch {
+  explicit RowScratch(int n) : cols(n) {}
+  // A buffer of one row, distinct for each slot.
+  double* get(size_t slot) {
+    if (buffers.size() <= slot) buffers.resize(slot + 1);
+    if (buffers[slot].empty()) buffers[slot].resize(static_cast<size_t>(cols));
+    return buffers[slot].data();
+  }
+  int cols;
+  std::vector<std::vector<double>> buffers;
+};
+
+namespace {
+const MatrixExpression* asExpression(const Matrix* m) { return dynamic_cast<const MatrixExpression*>(m); }
+
+const double* rowOfConcrete(const Matrix* m, int i) {
+  double *base, *first;
+  int stride;
+  m->get_element_ptr(base, first, stride);
+  return first + static_cast<long>(i - 1) * stride;
+}
+
+// An operand ready for a kernel: the matrix itself when it has elements, else a temporary
+// holding its value.
+struct Prepared {
+  std::unique_ptr<Matrix> temp;
+  const Matrix* matrix;
+};
+
+Prepared prepare(const Matrix* x, bool flag) {
+  if (x->has_instance()) return Prepared{nullptr, x};
+  auto temp = std::make_unique<Matrix>(x->getRows(), x->getCols());
+  x->track_and_calculate(*temp, true, flag);
+  const Matrix* m = temp.get();
+  return Prepared{std::move(temp), m};
+}
+
+void accumulate(const Matrix* x, Matrix& target, bool plus, bool flag) {
+  if (x->has_instance()) target.add(*x, plus);
+  else x->track_and_calculate(target, plus, flag);
+}
+}  // namespace
+
+bool MatrixExpression::rowwise() const {
+  auto operandOk = [](const Matrix* x) {
+    if (!x) return false;
+    if (x->has_instance()) return true;
+    const MatrixExpression* e = asExpression(x);
+    return e && e->rowwise();
+  };
+  switch (op_) {
+    case PLUS: case MINUS: case DIV: case MUL_MASK:
+      return operandOk(lhs_) && operandOk(rhs_);
+    case PLUS_SCALAR: case MINUS_SCALAR: case MUL_SCALAR: case DIV_SCALAR: case POW_MASK:
+      return operandOk(lhs_);
+    case WAVE:
+      return true;
+    default:
+      return false;  // products, powers, views of matrices without elements
+  }
+}
+
+void MatrixExpression::accumulateRow(double* out, int i, bool plus, RowScratch& scratch, int depth) const {
+  const int n = cols_;
+  auto add = [&](const Matrix* x, bool sign) {
+    if (x->has_instance()) MatrixRows::add(out, rowOfConcrete(x, i), n, sign);
+    else asExpression(x)->accumulateRow(out, i, sign, scratch, depth + 1);
+  };
+  auto row = [&](const Matrix* x, size_t slot) -> const double* {
+    if (x->has_instance()) return rowOfConcrete(x, i);
+    double* buffer = scratch.get(static_cast<size_t>(depth) * 2 + slot);
+    MatrixRows::fill(buffer, n, 0.0);
+    asExpression(x)->accumulateRow(buffer, i, true, scratch, depth + 1);
+    return buffer;
+  };
+  switch (op_) {
+    case PLUS: add(lhs_, plus); add(rhs_, plus); break;
+    case MINUS: add(lhs_, plus); add(rhs_, !plus); break;
+    case PLUS_SCALAR: add(lhs_, plus); MatrixRows::addScalar(out, n, scalar_, plus); break;
+    case MINUS_SCALAR: add(lhs_, plus); MatrixRows::addScalar(out, n, scalar_, !plus); break;
+    case MUL_SCALAR: MatrixRows::mulScalar(out, row(lhs_, 0), n, scalar_, plus); break;
+    case DIV_SCALAR: MatrixRows::divScalar(out, row(lhs_, 0), n, scalar_, plus); break;
+    case MUL_MASK: MatrixRows::mulMask(out, row(lhs_, 0), row(rhs_, 1), n, plus); break;
+    case DIV: MatrixRows::divMask(out, row(lhs_, 0), row(rhs_, 1), n, plus); break;
+    case POW_MASK: MatrixRows::powMask(out, row(lhs_, 0), n, scalar_, plus); break;
+    case WAVE: {
+      const double r = (*rowWave_)(i);
+      for (int j = 0; j < n; j++) {
+        const double v = r + (*colWave_)(j + 1);
+        out[j] = plus ? out[j] + v : out[j] - v;
+      }
+      break;
+    }
+    default: break;
+  }
+}
+
+void MatrixExpression::evaluateRows(Matrix& target, bool plus, bool assign) const {
+  const elem_ptr t(target);
+  RowScratch scratch(cols_);
+  for (int i = 1; i <= rows_; i++) {
+    double* row = t.row(i);
+    if (assign) MatrixRows::fill(row, cols_, 0.0);
+    accumulateRow(row, i, plus, scratch, 0);
+  }
+}
+
+void MatrixExpression::track_and_calculate(Matrix& target, bool plus, bool flag) const {
+  if (rowwise()) {
+    evaluateRows(target, plus, false);
+    return;
+  }
+  switch (op_) {
+    case PLUS:
+      accumulate(lhs_, target, plus, flag);
+      accumulate(rhs_, target, plus, flag);
+      break;
+    case MINUS:
+      accumulate(lhs_, target, plus, flag);
+      accumulate(rhs_, target, !plus, flag);
+      break;
+    case PLUS_SCALAR:
+      accumulate(lhs_, target, plus, flag);
+      target.add(scalar_, plus);
+      break;
+    case MINUS_SCALAR:
+      accumulate(lhs_, target, plus, flag);
+      target.add(scalar_, !plus);
+      break;
+    case MUL: {
+      const Prepared a = prepare(lhs_, flag), b = prepare(rhs_, flag);
+      target.mul(*a.matrix, *b.matrix, plus);
+      break;
+    }
+    case MUL_SCALAR: target.mul(*prepare(lhs_, flag).matrix, scalar_, plus); break;
+    case DIV_SCALAR: target.div(*prepare(lhs_, flag).matrix, scalar_, plus); break;
+    case MUL_MASK: {
+      const Prepared a = prepare(lhs_, flag), b = prepare(rhs_, flag);
+      target.mul_mask(*a.matrix, *b.matrix, plus);
+      break;
+    }
+    case DIV: {
+      const Prepared a = prepare(lhs_, flag), b = prepare(rhs_, flag);
+      target.div_mask(*a.matrix, *b.matrix, plus);
+      break;
+    }
+    case POW: target.pow(*prepare(lhs_, flag).matrix, scalar_, plus); break;
+    case POW_MASK: target.pow_mask(*prepare(lhs_, flag).matrix, scalar_, plus); break;
+    case RANGE:
+    case MASK:
+      // Reached only when the view's source has no elements.
+      throw Exception(typeid(*this), "NO MEMORY ERROR", "Memory not allocated");
+    default: break;
+  }
+}
+
+void MatrixExpression::evaluateFresh(Matrix& target) const {
+  if (rowwise()) {
+    evaluateRows(target, true, true);
+    return;
+  }
+  target.substitute(0.0);
+  track_and_calculate(target, true, true);
+}
+
+void MatrixExpression::evaluate(Matrix& target) const {
+  if (MatrixExpression* view = dynamic_cast<MatrixExpression*>(&target)) {
+    evaluate(*view);
+    return;
+  }
+  if (!target.check_size_equal(*this))
+    throw Exception(typeid(target), "EXPRESSION ERROR", "Matrix size did not matched");
+  const Matrix* root = target.instance_ptr();
+  if (!root) throw Exception(typeid(target), "NO MEMORY ERROR", "Memory not allocated");
+  int under = 0, over = 0;
+  if (track_self(root, under, over, false)) {
+    // The target is also an operand: compute aside, then take over the result's storage.
+    Matrix temp(rows_, cols_);
+    evaluateFresh(temp);
+    target.swap(temp);
+    return;
+  }
+  evaluateFresh(target);
+}
+
+void MatrixExpression::evaluate(MatrixExpression& view) const {
+  if (!view.check_size_equal(*this))
+    throw Exception(typeid(view), "EXPRESSION ERROR", "Matrix size did not matched");
+  const Matrix* root = view.instance_ptr();
+  if (!root) throw Exception(typeid(view), "NO MEMORY ERROR", "Memory not allocated");
+  int under = 0, over = 0;
+  if (track_self(root, under, over, false)) {
+    // The source is also an operand: compute aside, then copy into the region only.
+    Matrix temp(rows_, cols_);
+    evaluateFresh(temp);
+    view.substitute(temp);
+    return;
+  }
+  evaluateFresh(view);
+}
+
+}  // namespace Oculomata
