@@ -1,9 +1,18 @@
 // The mouse facade: position objects, button queries and the pointer cross.
 #include "input/mouse.h"
 
+#include <mutex>
+
 #include "platform/input_properties.h"
 
 namespace Oculomata {
+
+namespace {
+// Keeps a listener copy of the pointer position from landing between an assignment to
+// Mouse::x, Mouse::y or Mouse::position and its warp request. Held only for a few stores,
+// never across a call to the display server.
+std::mutex positionLock;
+}  // namespace
 
 Mouse::POSITIONVAL Mouse::x;
 Mouse::POSITIONVAL Mouse::y;
@@ -12,6 +21,7 @@ bool Mouse::show_local_pointer_ = false;
 
 void Mouse::update() {
   APIMouseProperties::update();
+  std::lock_guard<std::mutex> hold(positionLock);
   int px = 0, py = 0;
   APIMouseProperties::getPosition(px, py);
   x.coordinate_.store(px, std::memory_order_relaxed);
@@ -32,6 +42,7 @@ Mouse::POSITIONVAL::operator int() const {
 }
 
 int Mouse::POSITIONVAL::operator=(int v) {
+  std::lock_guard<std::mutex> hold(positionLock);
   coordinate_.store(v, std::memory_order_relaxed);
   APIMouseProperties::setPosition(x.coordinate_.load(std::memory_order_relaxed),
                                   y.coordinate_.load(std::memory_order_relaxed));
@@ -46,6 +57,7 @@ Mouse::POSITION::operator Point() const {
 
 Point Mouse::POSITION::operator=(Point p) {
   int px = static_cast<int>(p.x), py = static_cast<int>(p.y);
+  std::lock_guard<std::mutex> hold(positionLock);
   x.coordinate_.store(px, std::memory_order_relaxed);
   y.coordinate_.store(py, std::memory_order_relaxed);
   APIMouseProperties::setPosition(px, py);

@@ -1,22 +1,275 @@
-// Linux input: placeholder until the X listener lands; every query answers false.
+// The Linux input listener: one thread with its own X connection that sleeps in poll() until
+// the server sends an input event, and runs one update step per event. XInput2 raw events on
+// the root window report every key, button and motion of the master devices, however short;
+// the pointer position itself is read with XQueryPointer after motion, on a slow timer (warps
+// send no raw events) and on request from the main thread.
+//
+// Threads: startListener/stopListener and every request run on the main thread; the X
+// connection and everything marked "listener only" belong to the listener thread.
+#include <X11/Xlib.h>
+#include <X11/extensions/XInput2.h>
+#include <poll.h>
+#include <pthread.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <thread>
+
+#include "input_state.h"
+#include "key_bindings.h"
 #include "platform/input_properties.h"
 
 namespace Oculomata {
 
-void APIKeyboardProperties::initialize() {}
-void APIKeyboardProperties::update() {}
-void APIKeyboardProperties::refresh() {}
-bool APIKeyboardProperties::get(Keyboard::KeyCode, Keyboard::KeyState) { return false; }
+namespace {
 
-void APIMouseProperties::update() {}
-bool APIMouseProperties::get(Mouse::ButtonCode, Mouse::ButtonState) { return false; }
-void APIMouseProperties::refresh() {}
-void APIMouseProperties::getPosition(int& x, int& y) { x = 0; y = 0; }
-void APIMouseProperties::setPosition(int, int) {}
+using SteadyClock = std::chrono::steady_clock;
+// How often the pointer is read when nothing moves it (warps by other programs, held buttons).
+constexpr auto kPointerPeriod = std::chrono::milliseconds(10);
+
+thread_local bool onListenerThread = false;
+
+struct Listener {
+  ::Display* display = nullptr;     // listener only once the thread runs
+  int xiOpcode = 0;
+  int wakeFd = -1;                  // eventfd: stop, warp and step requests
+  std::thread* thread = nullptr;    // main thread only
+  std::atomic<bool> running{false};
+  std::atomic<bool> stopping{false};
+  std::atomic<bool> stepRequested{false};
+  std::atomic<bool> ioError{false};
+  uint32_t warpedGeneration = 0;    // listener only: the last warp carried out
+
+  // Ends the thread with the process, so exit() never leaves it running against freed state.
+  ~Listener() { stop(); }
+
+  void start();
+  void stop();
+  void wake() {
+    if (wakeFd < 0) return;
+    uint64_t one = 1;
+    ssize_t n = write(wakeFd, &one, sizeof one);
+    (void)n;  // a full counter already wakes the listener
+  }
+};
+
+Listener listener;
+
+// A lost server connection ends the listener, not the process.
+void onConnectionLost(::Display*, void*) { listener.ioError.store(true); }
+
+// After fork the child has no listener thread; it forgets the parent's without touching the
+// connection or the thread, both of which belong to the parent.
+void forgetListenerInChild() {
+  if (listener.display) close(ConnectionNumber(listener.display));
+  if (listener.wakeFd >= 0) close(listener.wakeFd);
+  listener.display = nullptr;
+  listener.wakeFd = -1;
+  listener.thread = nullptr;
+  listener.running.store(false);
+}
+
+// Reads the pointer and stores it unless a warp was asked for meanwhile. Listener only.
+void readPointer(::Display* d) {
+  LinuxInput::PointerSlot before = LinuxInput::loadPointer();
+  if (before.generation != listener.warpedGeneration) return;  // a warp is still to be made
+  ::Window root, child;
+  int rx = 0, ry = 0, wx, wy;
+  unsigned int mask;
+  if (XQueryPointer(d, DefaultRootWindow(d), &root, &child, &rx, &ry, &wx, &wy, &mask))
+    LinuxInput::storePointerIf(before.generation, rx, ry);
+}
+
+// Carries out the latest warp request, if any. Listener only.
+void warpIfAsked(::Display* d) {
+  LinuxInput::PointerSlot target = LinuxInput::loadPointer();
+  if (target.generation == listener.warpedGeneration) return;
+  XWarpPointer(d, None, DefaultRootWindow(d), 0, 0, 0, 0, target.x, target.y);
+  listener.warpedGeneration = target.generation;
+  Mouse::update();
+}
+
+void handleEvent(::Display* d, XEvent& ev, bool& moved) {
+  if (ev.type == MappingNotify) {
+    XRefreshKeyboardMapping(&ev.xmapping);
+    if (ev.xmapping.request == MappingKeyboard) LinuxInput::bindKeys(d);
+    return;
+  }
+  XGenericEventCookie& cookie = ev.xcookie;
+  if (cookie.type != GenericEvent || cookie.extension != listener.xiOpcode) return;
+  if (!XGetEventData(d, &cookie)) return;
+  const auto* raw = static_cast<const XIRawEvent*>(cookie.data);
+  int type = cookie.evtype;
+  int detail = raw->detail;
+  bool repeat = (raw->flags & XIKeyRepeat) != 0;
+  XFreeEventData(d, &cookie);
+
+  switch (type) {
+    case XI_RawKeyPress:
+    case XI_RawKeyRelease:
+      if (repeat) break;
+      LinuxInput::setKeyDown(static_cast<unsigned>(detail), type == XI_RawKeyPress);
+      Keyboard::update();
+      break;
+    case XI_RawButtonPress:
+    case XI_RawButtonRelease:
+      if (detail != 1) break;  // only the primary button is kept
+      LinuxInput::setButtonDown(type == XI_RawButtonPress);
+      Mouse::update();
+      break;
+    case XI_RawMotion:
+      moved = true;
+      break;
+  }
+}
+
+void run(::Display* d) {
+  onListenerThread = true;
+  pollfd fds[2] = {{ConnectionNumber(d), POLLIN, 0}, {listener.wakeFd, POLLIN, 0}};
+  auto nextRead = SteadyClock::now() + kPointerPeriod;
+  while (!listener.stopping.load() && !listener.ioError.load()) {
+    // Drain what Xlib has queued or can read now; replies to our own requests may queue events.
+    bool moved = false;
+    while (!listener.ioError.load() && XPending(d) > 0) {
+      XEvent ev;
+      XNextEvent(d, &ev);
+      handleEvent(d, ev, moved);
+    }
+    if (listener.ioError.load()) break;
+    if (moved) {
+      Mouse::update();
+      continue;
+    }
+    auto now = SteadyClock::now();
+    if (now >= nextRead) {
+      Mouse::update();
+      nextRead = now + kPointerPeriod;
+      continue;
+    }
+    int timeout = static_cast<int>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(nextRead - now).count()) + 1;
+    fds[0].revents = fds[1].revents = 0;
+    if (poll(fds, 2, timeout) < 0) continue;  // EINTR
+    if (fds[0].revents & (POLLERR | POLLHUP | POLLNVAL)) {
+      XPending(d);  // lets Xlib notice the loss and call the handler
+      if (!listener.ioError.load()) listener.ioError.store(true);
+      break;
+    }
+    if (fds[1].revents & POLLIN) {
+      uint64_t count;
+      ssize_t n = read(listener.wakeFd, &count, sizeof count);
+      (void)n;
+      warpIfAsked(d);
+      if (listener.stepRequested.exchange(false)) Mouse::update();
+    }
+  }
+  if (listener.ioError.load()) {
+    // The server is gone: nothing is held any more.
+    LinuxInput::clearTables();
+  }
+}
+
+void Listener::start() {
+  if (thread) return;
+  XInitThreads();
+  ::Display* d = XOpenDisplay(nullptr);
+  if (!d) return;
+  int event = 0, error = 0, major = 2, minor = 2;
+  if (!XQueryExtension(d, "XInputExtension", &xiOpcode, &event, &error) ||
+      XIQueryVersion(d, &major, &minor) != Success || major < 2) {
+    XCloseDisplay(d);
+    return;
+  }
+  int fd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+  if (fd < 0) {
+    XCloseDisplay(d);
+    return;
+  }
+  XSetIOErrorExitHandler(d, onConnectionLost, nullptr);
+
+  LinuxInput::clearTables();
+  LinuxInput::bindKeys(d);
+
+  unsigned char bits[XIMaskLen(XI_LASTEVENT)] = {0};
+  XISetMask(bits, XI_RawKeyPress);
+  XISetMask(bits, XI_RawKeyRelease);
+  XISetMask(bits, XI_RawButtonPress);
+  XISetMask(bits, XI_RawButtonRelease);
+  XISetMask(bits, XI_RawMotion);
+  XIEventMask mask;
+  mask.deviceid = XIAllMasterDevices;
+  mask.mask_len = sizeof bits;
+  mask.mask = bits;
+  XISelectEvents(d, DefaultRootWindow(d), &mask, 1);
+  XSync(d, False);
+
+  // The state before the first event: keys and button already down count as the first step.
+  char keys[32];
+  XQueryKeymap(d, keys);
+  LinuxInput::seedKeyMap(keys);
+  Keyboard::update();
+  ::Window root, child;
+  int rx = 0, ry = 0, wx, wy;
+  unsigned int buttons = 0;
+  if (XQueryPointer(d, DefaultRootWindow(d), &root, &child, &rx, &ry, &wx, &wy, &buttons)) {
+    LinuxInput::setButtonDown((buttons & Button1Mask) != 0);
+    LinuxInput::buttonStep();
+    warpedGeneration = LinuxInput::requestPointer(rx, ry);
+    Mouse::update();
+  }
+
+  static bool forkHandlerSet = false;
+  if (!forkHandlerSet) forkHandlerSet = pthread_atfork(nullptr, nullptr, forgetListenerInChild) == 0;
+
+  display = d;
+  wakeFd = fd;
+  stopping.store(false);
+  ioError.store(false);
+  stepRequested.store(false);
+  thread = new std::thread(run, d);
+  running.store(true);
+}
+
+void Listener::stop() {
+  if (!thread) return;
+  stopping.store(true);
+  wake();
+  thread->join();
+  delete thread;
+  thread = nullptr;
+  running.store(false);
+  XCloseDisplay(display);
+  display = nullptr;
+  close(wakeFd);
+  wakeFd = -1;
+  LinuxInput::clearTables();
+}
+
+}  // namespace
 
 void APIInputProperties::initialize() {}
-void APIInputProperties::startListener() {}
-void APIInputProperties::stopListener() {}
-bool APIInputProperties::isListening() { return false; }
+void APIInputProperties::startListener() { listener.start(); }
+void APIInputProperties::stopListener() { listener.stop(); }
+bool APIInputProperties::isListening() {
+  return listener.running.load() && !listener.ioError.load();
+}
+
+void APIMouseProperties::update() {
+  if (onListenerThread) {
+    LinuxInput::buttonStep();
+    if (listener.display) readPointer(listener.display);
+    return;
+  }
+  // Off the listener the step is only asked for: a query never waits for the server.
+  if (listener.running.load() && !listener.stepRequested.exchange(true)) listener.wake();
+}
+
+void APIMouseProperties::setPosition(int x, int y) {
+  LinuxInput::requestPointer(x, y);
+  if (listener.running.load()) listener.wake();
+}
 
 }  // namespace Oculomata

@@ -1,0 +1,112 @@
+// Key bindings through keysyms, so letters and digits follow the keyboard's layout.
+//
+// A few punctuation codes name one key position whose legend differs between a Japanese (JIS)
+// and a US keyboard (CARET is '^' on JIS and '=' on US, at the same place). For those the key is
+// found by its unshifted keysym, with the JIS legend on a JIS layout and the US legend
+// otherwise. A layout counts as JIS when '@' is unshifted on some key. Keys that exist only on
+// JIS keyboards (yen, underscore, keypad comma) bind only there.
+#include "key_bindings.h"
+
+#include <X11/XKBlib.h>
+#include <X11/keysym.h>
+
+#include <vector>
+
+#include "input/keyboard.h"
+#include "input_state.h"
+
+namespace Oculomata {
+namespace LinuxInput {
+
+namespace {
+
+// The core keyboard mapping, for lookups by column.
+class KeyMapping {
+public:
+  explicit KeyMapping(::Display* d) {
+    XDisplayKeycodes(d, &min_, &max_);
+    KeySym* syms = XGetKeyboardMapping(d, static_cast<KeyCode>(min_), max_ - min_ + 1, &per_);
+    if (syms) {
+      syms_.assign(syms, syms + static_cast<size_t>(max_ - min_ + 1) * per_);
+      XFree(syms);
+    }
+  }
+  KeySym at(int keycode, int column) const {
+    if (column >= per_ || keycode < min_ || keycode > max_) return NoSymbol;
+    return syms_[static_cast<size_t>(keycode - min_) * per_ + column];
+  }
+  // The first key whose unshifted keysym is s (and whose shifted one is shifted, if given).
+  unsigned findBase(KeySym s, KeySym shifted = NoSymbol) const {
+    for (int k = min_; k <= max_; ++k)
+      if (at(k, 0) == s && (shifted == NoSymbol || at(k, 1) == shifted)) return static_cast<unsigned>(k);
+    return 0;
+  }
+
+private:
+  int min_ = 0, max_ = -1, per_ = 0;
+  std::vector<KeySym> syms_;
+};
+
+// A key found by keysym on any level, lowest level first; 0 when the layout has none.
+unsigned anyLevel(::Display* d, KeySym s) { return XKeysymToKeycode(d, s); }
+
+unsigned firstOf(::Display* d, std::initializer_list<KeySym> syms) {
+  for (KeySym s : syms)
+    if (unsigned k = anyLevel(d, s)) return k;
+  return 0;
+}
+
+}  // namespace
+
+void bindKeys(::Display* d) {
+  clearBindings();
+  KeyMapping map(d);
+  const bool jis = map.findBase(XK_at) != 0;
+
+  static const KeySym digits[10] = {XK_1, XK_2, XK_3, XK_4, XK_5, XK_6, XK_7, XK_8, XK_9, XK_0};
+  for (int i = 0; i < 10; ++i) bindKey(Keyboard::NUM_1 + i, anyLevel(d, digits[i]));
+  for (int i = 0; i < 26; ++i) bindKey(Keyboard::A + i, anyLevel(d, XK_a + i));
+  static const KeySym pad[10][2] = {{XK_KP_0, XK_KP_Insert}, {XK_KP_1, XK_KP_End},  {XK_KP_2, XK_KP_Down},
+                                    {XK_KP_3, XK_KP_Next},   {XK_KP_4, XK_KP_Left}, {XK_KP_5, XK_KP_Begin},
+                                    {XK_KP_6, XK_KP_Right},  {XK_KP_7, XK_KP_Home}, {XK_KP_8, XK_KP_Up},
+                                    {XK_KP_9, XK_KP_Prior}};
+  for (int i = 0; i < 10; ++i) bindKey(Keyboard::PAD_0 + i, firstOf(d, {pad[i][0], pad[i][1]}));
+
+  struct Fixed { Keyboard::KeyCode code; KeySym sym, fallback; };
+  static const Fixed fixed[] = {
+      {Keyboard::COMMA, XK_comma, NoSymbol},        {Keyboard::PERIOD, XK_period, NoSymbol},
+      {Keyboard::SLASH, XK_slash, NoSymbol},        {Keyboard::RETURN, XK_Return, NoSymbol},
+      {Keyboard::SPACE, XK_space, NoSymbol},        {Keyboard::ESCAPE, XK_Escape, NoSymbol},
+      {Keyboard::UP, XK_Up, NoSymbol},              {Keyboard::DOWN, XK_Down, NoSymbol},
+      {Keyboard::LEFT, XK_Left, NoSymbol},          {Keyboard::RIGHT, XK_Right, NoSymbol},
+      {Keyboard::SHIFT, XK_Shift_L, NoSymbol},      {Keyboard::CONTROL, XK_Control_L, NoSymbol},
+      {Keyboard::OPTION, XK_Alt_L, XK_Meta_L},      {Keyboard::MINUS, XK_minus, NoSymbol},
+      {Keyboard::SEMICOLON, XK_semicolon, NoSymbol}, {Keyboard::PAD_PERIOD, XK_KP_Decimal, XK_KP_Delete},
+      {Keyboard::PAD_ENTER, XK_KP_Enter, NoSymbol}, {Keyboard::PAD_PLUS, XK_KP_Add, NoSymbol},
+      {Keyboard::PAD_MINUS, XK_KP_Subtract, NoSymbol}, {Keyboard::PAD_MULTIPLY, XK_KP_Multiply, NoSymbol},
+      {Keyboard::PAD_DIVIDE, XK_KP_Divide, NoSymbol}, {Keyboard::PAD_EQUAL, XK_KP_Equal, NoSymbol},
+      {Keyboard::PAD_CLEAR, XK_Clear, NoSymbol},
+  };
+  for (const Fixed& f : fixed) bindKey(f.code, firstOf(d, {f.sym, f.fallback}));
+
+  // One key position, two legends: unshifted keysym on a JIS layout, on a US layout.
+  struct Placed { Keyboard::KeyCode code; KeySym jisSym, usSym; };
+  static const Placed placed[] = {
+      {Keyboard::CARET, XK_asciicircum, XK_equal},        {Keyboard::COLON, XK_colon, XK_apostrophe},
+      {Keyboard::LEFT_BRACKET, XK_bracketleft, XK_bracketright},
+      {Keyboard::RIGHT_BRACKET, XK_bracketright, XK_backslash},
+      {Keyboard::AT, XK_at, XK_bracketleft},
+  };
+  for (const Placed& p : placed) bindKey(p.code, map.findBase(jis ? p.jisSym : p.usSym));
+
+  if (jis) {
+    // The yen key carries backslash and bar on X's JIS layouts; underscore sits beside right shift.
+    unsigned yen = anyLevel(d, XK_yen);
+    bindKey(Keyboard::YEN, yen ? yen : map.findBase(XK_backslash, XK_bar));
+    bindKey(Keyboard::UNDERSCORE, map.findBase(XK_backslash, XK_underscore));
+    bindKey(Keyboard::PAD_COMMA, anyLevel(d, XK_KP_Separator));
+  }
+}
+
+}  // namespace LinuxInput
+}  // namespace Oculomata
