@@ -74,6 +74,9 @@ bool MatrixExpression::rowwise() const {
       return operandOk(lhs_);
     case WAVE:
       return true;
+    case MASK:
+      // ~ of an expression: the whole value of the expression.
+      return coversWholeSource() && !lhs_->has_instance() && operandOk(lhs_);
     default:
       return false;  // products, powers, views of matrices without elements
   }
@@ -102,6 +105,7 @@ void MatrixExpression::accumulateRow(double* out, int i, bool plus, RowScratch& 
     case MUL_MASK: MatrixRows::mulMask(out, row(lhs_, 0), row(rhs_, 1), n, plus); break;
     case DIV: MatrixRows::divMask(out, row(lhs_, 0), row(rhs_, 1), n, plus); break;
     case POW_MASK: MatrixRows::powMask(out, row(lhs_, 0), n, scalar_, plus); break;
+    case MASK: add(lhs_, plus); break;
     case WAVE: {
       const double r = (*rowWave_)(i);
       for (int j = 0; j < n; j++) {
@@ -165,8 +169,14 @@ void MatrixExpression::track_and_calculate(Matrix& target, bool plus, bool flag)
     }
     case POW: target.pow(*prepare(lhs_, flag).matrix, scalar_, plus); break;
     case POW_MASK: target.pow_mask(*prepare(lhs_, flag).matrix, scalar_, plus); break;
-    case RANGE:
     case MASK:
+      // ~ of an expression stands for the expression's whole value.
+      if (coversWholeSource() && lhs_ && asExpression(lhs_) && !lhs_->has_instance()) {
+        accumulate(lhs_, target, plus, flag);
+        break;
+      }
+      [[fallthrough]];
+    case RANGE:
       // Reached only when the view's source has no elements.
       throw Exception(typeid(*this), "NO MEMORY ERROR", "Memory not allocated");
     default: break;

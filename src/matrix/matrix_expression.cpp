@@ -129,6 +129,10 @@ MatrixExpression Matrix::operator()(Range r, int j) { return (*this)(r, closed(j
 
 MatrixExpression Matrix::operator()(int i, Range c) { return (*this)(closed(i, i), c); }
 
+bool MatrixExpression::coversWholeSource() const {
+  return isView() && lhs_ && firstRow() == 1 && firstCol() == 1 && check_size_equal(*lhs_);
+}
+
 bool MatrixExpression::has_instance() const { return isView() && lhs_ && lhs_->has_instance(); }
 
 const Matrix* MatrixExpression::instance_ptr() const {

@@ -79,6 +79,8 @@ private:
   struct RowScratch;
 
   bool isView() const { return op_ == RANGE || op_ == MASK; }
+  // A view starting at (1, 1) of its source with the source's size.
+  bool coversWholeSource() const;
   // Whether the whole tree can be evaluated one row at a time.
   bool rowwise() const;
   // Adds (plus) or subtracts row i (1-based) of the value to out.
