@@ -1,0 +1,13 @@
+#pragma once
+// Process-wide settings read once during static initialisation.
+
+namespace Oculomata {
+
+class Environment {
+public:
+  // Row alignment of image buffers in bytes; copied into Image when the program starts,
+  // so changing it later has no effect. Must match the canvas's pixel-transfer alignment.
+  static int ImageByteAlignment;
+};
+
+}  // namespace Oculomata

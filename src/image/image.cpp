@@ -1,0 +1,163 @@
+#include "image/image.h"
+
+#include <climits>
+#include <new>
+
+#include "core/exception.h"
+#include "image/api_image_properties.h"
+
+namespace Oculomata {
+
+int Environment::ImageByteAlignment = 4;
+// Environment::ImageByteAlignment is constant-initialised, so this copy always sees 4.
+int Image::lineBytesAlingnment_ = Environment::ImageByteAlignment;
+
+const int Image::PixCompSize_[3] = {1, 3, 4};
+const int Image::PixPrecSize_[2] = {1, 4};
+
+namespace {
+void formatError(const char* message) { throw Exception(typeid(Image), "FORMAT ERROR", message); }
+}  // namespace
+
+void Image::toEmpty() {
+  apiProperties_ = nullptr;
+  width_ = 0;
+  height_ = 0;
+  components_ = RGB;
+  precision_ = BYTE;
+  hasBitmap_ = false;
+  quickened_ = false;
+  floatBitmap_ = nullptr;
+  byteBitmap_ = nullptr;
+  pixelBytes_ = 0;
+  lineBytes_ = 0;
+  lineElements_ = 0;
+  bitmapElements_ = 0;
+  vramTop_ = 0;
+  vramLeft_ = 0;
+  extent_ = Rectangle();
+  placement_ = Rectangle();
+}
+
+Image::Image() { toEmpty(); }
+
+Image::Image(long width, long height, PixelComponentsCnt components, PixelComponentsPrecision precision) {
+  toEmpty();
+  set(width, height, components, precision);
+}
+
+Image::Image(long width, long height, PixelComponentsPrecision precision) {
+  toEmpty();
+  set(width, height, RGB, precision);
+}
+
+Image::Image(Rectangle r, PixelComponentsCnt components, PixelComponentsPrecision precision) {
+  toEmpty();
+  set(r, components, precision);
+}
+
+Image::Image(Rectangle r, PixelComponentsPrecision precision) {
+  toEmpty();
+  set(r, RGB, precision);
+}
+
+Image::Image(const Image&) { toEmpty(); }
+
+Image& Image::operator=(const Image&) { return *this; }
+
+Image::~Image() { release(); }
+
+Image& Image::set(long width, long height, PixelComponentsCnt components, PixelComponentsPrecision precision) {
+  if (hasBitmap_) throw Exception(typeid(Image), "Memory Error", "Image object already has its bitmap.");
+  if (width <= 0) formatError("The specified width is illegal");
+  width_ = width;
+  if (height <= 0) formatError("The specified height is illegal");
+  height_ = height;
+  if (components < GRAY || components > RGBA) formatError("The specified pixel component is illegal");
+  components_ = components;
+  if (precision < BYTE || precision > FLOAT) formatError("The specified precision is illegal");
+  precision_ = precision;
+
+  extent_.set(double(width), double(height));
+  placement_ = extent_;
+
+  pixelBytes_ = PixCompSize_[components_] * PixPrecSize_[precision_];
+  // Sizes are worked out in 64 bits; a buffer whose line or element count does not fit the
+  // int fields cannot be addressed and is refused like a failed allocation.
+  if (width > INT_MAX / 4) throw Exception(typeid(Image), "Memory Error", "Image failed to allocate memory.");
+  const long long align = lineBytesAlingnment_;
+  const long long lineBytes = (static_cast<long long>(width) * pixelBytes_ + align - 1) / align * align;
+  const long long lineElements = lineBytes / PixPrecSize_[precision_];
+  if (lineBytes > INT_MAX || static_cast<long long>(height) > INT_MAX / lineElements)
+    throw Exception(typeid(Image), "Memory Error", "Image failed to allocate memory.");
+  lineBytes_ = static_cast<int>(lineBytes);
+  lineElements_ = static_cast<int>(lineElements);
+  bitmapElements_ = static_cast<int>(lineElements * height);
+
+  // Zero-filled, so line padding (never written by drawing) reads as 0.
+  if (precision_ == BYTE) {
+    byteBitmap_ = new (std::nothrow) unsigned char[static_cast<size_t>(bitmapElements_)]();
+    floatBitmap_ = nullptr;
+    if (!byteBitmap_) throw Exception(typeid(Image), "Memory Error", "Image failed to allocate memory.");
+  } else if (precision_ == FLOAT) {
+    floatBitmap_ = new (std::nothrow) float[static_cast<size_t>(bitmapElements_)]();
+    byteBitmap_ = nullptr;
+    if (!floatBitmap_) throw Exception(typeid(Image), "Memory Error", "Image failed to allocate memory.");
+  } else {
+    throw Exception(typeid(Image), "Format Error", "Class Image recieved unknown format for pixels.");
+  }
+
+  apiProperties_ = new APIImageProperties();
+  apiProperties_->attach();
+  hasBitmap_ = true;
+  clear(Color::black);
+  return *this;
+}
+
+Image& Image::set(long width, long height, PixelComponentsPrecision precision) {
+  return set(width, height, RGB, precision);
+}
+
+namespace {
+// A rectangle's size truncated to an integer; sizes beyond the long range (or NaN) are
+// pinned so that set() refuses them instead of converting out of range.
+long truncatedSize(double v) {
+  if (!(v > 0)) return 0;
+  if (v >= 9.0e18) return LONG_MAX;
+  return static_cast<long>(v);
+}
+}  // namespace
+
+Image& Image::set(Rectangle r, PixelComponentsCnt components, PixelComponentsPrecision precision) {
+  return set(truncatedSize(r.getWidth()), truncatedSize(r.getHeight()), components, precision);
+}
+
+Image& Image::set(Rectangle r, PixelComponentsPrecision precision) { return set(r, RGB, precision); }
+
+Image& Image::release() {
+  if (!hasBitmap_) return *this;
+  apiProperties_->detach();
+  delete apiProperties_;
+  delete[] byteBitmap_;
+  delete[] floatBitmap_;
+  toEmpty();
+  return *this;
+}
+
+void* Image::getbitmap(PixelComponentsPrecision precision) {
+  if (precision == BYTE) return byteBitmap_;
+  if (precision == FLOAT) return floatBitmap_;
+  return nullptr;
+}
+
+Image& Image::centering(double x, double y) {
+  placement_.centering(x, y);
+  return *this;
+}
+
+Image& Image::shift(double dx, double dy) {
+  placement_.shift(dx, dy);
+  return *this;
+}
+
+}  // namespace Oculomata

@@ -1,0 +1,332 @@
+// PNG files: round trips, orientation, the path rules, every load and save error, and
+// that no error leaves a file open.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+
+#include <zlib.h>
+
+#include "image/image.h"
+#include "image/image_formats.h"
+#include "image_test_helpers.h"
+#include "png_test_support.h"
+
+using namespace Oculomata;
+using namespace ImageTest;
+
+namespace {
+
+const char* const kNotPng = "The requested file is not PNG.";
+const char* const kCannotWrite = "The requested data is not able to be put as a PNG file.";
+const char* const kNotSupported = "Specified image type is not supported.";
+
+// An image whose every byte component differs: (x, y, k) -> distinct values.
+void fillPattern(Image& im) {
+  const int n = im.getComponents() == Image::GRAY ? 1 : im.getComponents() == Image::RGB ? 3 : 4;
+  for (int y = 0; y < im.getHeight(); ++y)
+    for (int x = 0; x < im.getWidth(); ++x) {
+      double v[4];
+      for (int k = 0; k < 4; ++k) v[k] = ((x * 37 + y * 91 + k * 53) % 256) / 255.0;
+      if (n == 1) im.pix(x, y, Color(v[0]));
+      else im.pix(x, y, Color(v[0], v[1], v[2], v[3]));
+    }
+}
+
+// Compares the pixel bytes (not the padding) of two byte images.
+void expectSamePixels(Image& a, Image& b) {
+  ASSERT_EQ(a.getWidth(), b.getWidth());
+  ASSERT_EQ(a.getHeight(), b.getHeight());
+  ASSERT_EQ(a.getComponents(), b.getComponents());
+  const int rowBytes = static_cast<int>(a.getWidth()) * a.getPixelBytes();
+  const unsigned char* pa = static_cast<unsigned char*>(a.getbitmap(Image::BYTE));
+  const unsigned char* pb = static_cast<unsigned char*>(b.getbitmap(Image::BYTE));
+  for (int line = 0; line < a.getHeight(); ++line)
+    EXPECT_EQ(0, std::memcmp(pa + line * a.getLineBytes(), pb + line * b.getLineBytes(), rowBytes))
+        << "memory line " << line;
+}
+
+struct LayoutCase {
+  Image::PixelComponentsCnt comps;
+  int colourType;
+};
+
+class PngRoundTrip : public ::testing::TestWithParam<LayoutCase> {};
+
+TEST_P(PngRoundTrip, SavesTheColourTypeAndLoadsTheSameBytes) {
+  TempDir dir;
+  const std::string path = dir.file("pattern.png");
+  Image out(5, 3, GetParam().comps, Image::BYTE);
+  fillPattern(out);
+  out.save(path);
+
+  const std::vector<unsigned char> bytes = readBytes(path);
+  ASSERT_GT(bytes.size(), 26u);
+  EXPECT_EQ(std::memcmp(bytes.data() + 12, "IHDR", 4), 0);
+  EXPECT_EQ(bytes[24], 8) << "bit depth";
+  EXPECT_EQ(bytes[25], GetParam().colourType) << "colour type";
+  EXPECT_EQ(bytes[28], 0) << "interlace";
+
+  Image in;
+  in.load(path);
+  EXPECT_EQ(in.getPrecision(), Image::BYTE);
+  expectSamePixels(out, in);
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, PngRoundTrip,
+                         ::testing::Values(LayoutCase{Image::GRAY, 0}, LayoutCase{Image::RGB, 2},
+                                           LayoutCase{Image::RGBA, 6}));
+
+TEST(PngOrientation, FirstFileRowIsImageRowZero) {
+  TempDir dir;
+  const std::string path = dir.file("rows.png");
+  // Width 5 RGB: 15 pixel bytes, 16-byte lines. Row y is all (10 + y, 20 + y, 30 + y).
+  std::vector<unsigned char> rows;
+  for (int y = 0; y < 3; ++y)
+    for (int x = 0; x < 5; ++x)
+      for (int k = 0; k < 3; ++k) rows.push_back(static_cast<unsigned char>(10 * (k + 1) + y));
+  ASSERT_TRUE(writeReferencePng(path, 5, 3, 3, rows));
+
+  Image im;
+  im.load(path);
+  EXPECT_EQ(im.getComponents(), Image::RGB);
+  EXPECT_EQ(im.getLineBytes(), 16);
+  for (int y = 0; y < 3; ++y) {
+    EXPECT_EQ(byteAt(im, (2 - y) * 16), 10 + y) << "row " << y << " is memory line " << 2 - y;
+    EXPECT_EQ(im.getPix(4, y), Color((10 + y) / 255.0, (20 + y) / 255.0, (30 + y) / 255.0));
+  }
+}
+
+TEST(PngOrientation, SavedRowsReadBackTopFirst) {
+  TempDir dir;
+  const std::string path = dir.file("saved.png");
+  Image im(3, 2, Image::RGBA, Image::BYTE);
+  im.pix(0, 0, Color(1.0, 0.0, 0.0, 0.5));
+  im.pix(2, 1, Color(0.0, 0.0, 1.0, 1.0));
+  im.save(path);
+  int w = 0, h = 0;
+  std::vector<unsigned char> px;
+  ASSERT_TRUE(readReferencePng(path, w, h, 4, px));
+  ASSERT_EQ(w, 3);
+  ASSERT_EQ(h, 2);
+  const unsigned char topLeft[] = {255, 0, 0, 128};
+  const unsigned char bottomRight[] = {0, 0, 255, 255};
+  const unsigned char black[] = {0, 0, 0, 255};
+  EXPECT_EQ(std::memcmp(px.data(), topLeft, 4), 0);
+  EXPECT_EQ(std::memcmp(px.data() + (1 * 3 + 2) * 4, bottomRight, 4), 0);
+  EXPECT_EQ(std::memcmp(px.data() + 4, black, 4), 0);
+}
+
+struct PathCase {
+  const char* name;  // inside the temporary folder
+  bool supported;
+};
+
+class PngPathRule : public ::testing::TestWithParam<PathCase> {};
+
+TEST_P(PngPathRule, OnlyALastExtensionOfExactlyPngIsAccepted) {
+  TempDir dir;
+  ASSERT_EQ(mkdir(dir.file("folder.v2").c_str(), 0700), 0);
+  ASSERT_EQ(mkdir(dir.file("old.png").c_str(), 0700), 0);
+  const std::string path = dir.file(GetParam().name);
+  Image im(4, 4, Image::RGB, Image::BYTE);
+  im.pix(1, 2, Color::green);
+  if (GetParam().supported) {
+    im.save(path);
+    Image back;
+    back.load(path);
+    EXPECT_EQ(back.getPix(1, 2), Color::green);
+  } else {
+    expectThrow([&] { im.save(path); }, typeid(Image), "File Type Error", kNotSupported);
+    EXPECT_FALSE(fileExists(path));
+    Image back(2, 2, Image::GRAY, Image::BYTE);
+    expectThrow([&] { back.load(path); }, typeid(Image), "File Type Error", kNotSupported);
+    EXPECT_FALSE(back.hasBitmap()) << "load releases before examining the name";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, PngPathRule,
+                         ::testing::Values(PathCase{"a.png", true}, PathCase{"folder.v2/a.png", true},
+                                           PathCase{"x.y.png", true}, PathCase{".png", true},
+                                           PathCase{"a.PNG", false}, PathCase{"a.Png", false},
+                                           PathCase{"noextension", false}, PathCase{"a.png.bak", false},
+                                           PathCase{"old.png/file", false}, PathCase{"a.", false},
+                                           PathCase{"a.pngx", false}, PathCase{"a.pn", false}));
+
+TEST(PngSave, WithoutBitmapFailsBeforeTheName) {
+  Image empty;
+  expectThrow([&] { empty.save("whatever.bmp"); }, typeid(Image), "Memory Error",
+              "Image does not have its instance.");
+  expectThrow([&] { empty.save(std::string("x.png")); }, typeid(Image), "Memory Error",
+              "Image does not have its instance.");
+}
+
+TEST(PngSave, FloatImageIsRefusedWithoutTouchingTheFile) {
+  TempDir dir;
+  const int files = openFiles();
+  Image f(4, 4, Image::RGB, Image::FLOAT);
+  const std::string fresh = dir.file("fresh.png");
+  expectThrow([&] { f.save(fresh); }, typeid(IMAGE_FORMATS::PNG_BRIDGE), "FILE FORMAT ERROR", kCannotWrite);
+  EXPECT_FALSE(fileExists(fresh));
+
+  const std::string existing = dir.file("existing.png");
+  writeBytes(existing, {1, 2, 3, 4, 5});
+  expectThrow([&] { f.save(existing); }, typeid(IMAGE_FORMATS::PNG_BRIDGE), "FILE FORMAT ERROR", kCannotWrite);
+  EXPECT_EQ(readBytes(existing).size(), 5u);
+  EXPECT_EQ(openFiles(), files);
+}
+
+TEST(PngSave, UnopenablePathAndFailingWrites) {
+  TempDir dir;
+  const int files = openFiles();
+  Image im(64, 64, Image::RGB, Image::BYTE);
+  fillPattern(im);
+  expectThrow([&] { im.save(dir.file("missing/a.png")); }, typeid(IMAGE_FORMATS::PNG_BRIDGE),
+              "FILE ACCESS ERROR", "Failed to open the requested file.");
+  // A device that refuses every write: the error is reported, not swallowed.
+  if (fileExists("/dev/full")) {
+    const std::string full = dir.file("full.png");
+    ASSERT_EQ(symlink("/dev/full", full.c_str()), 0);
+    expectThrow([&] { im.save(full); }, typeid(IMAGE_FORMATS::PNG_BRIDGE), "FILE FORMAT ERROR", kCannotWrite);
+  }
+  EXPECT_EQ(openFiles(), files);
+}
+
+struct LoadErrorCase {
+  const char* label;
+  std::vector<unsigned char> (*make)(const std::vector<unsigned char>& valid);
+  const std::type_info* type;
+  const char* title;
+  const char* message;
+  bool leavesImage;  // the failure came after the image was allocated
+};
+
+std::vector<unsigned char> threeBytes(const std::vector<unsigned char>& v) { return {v[0], v[1], v[2]}; }
+std::vector<unsigned char> emptyFile(const std::vector<unsigned char>&) { return {}; }
+std::vector<unsigned char> wrongSignature(const std::vector<unsigned char>& v) {
+  std::vector<unsigned char> b = v;
+  b[1] = 'J';
+  return b;
+}
+std::vector<unsigned char> lateSignatureByte(const std::vector<unsigned char>& v) {
+  // Only four signature bytes are checked here; the library checks the rest.
+  std::vector<unsigned char> b = v;
+  b[6] = 0;
+  return b;
+}
+std::vector<unsigned char> signatureOnly(const std::vector<unsigned char>& v) {
+  return std::vector<unsigned char>(v.begin(), v.begin() + 8);
+}
+std::vector<unsigned char> badHeaderCrc(const std::vector<unsigned char>& v) {
+  std::vector<unsigned char> b = v;
+  b[29] ^= 0xFF;
+  return b;
+}
+std::vector<unsigned char> zeroWidth(const std::vector<unsigned char>& v) {
+  std::vector<unsigned char> b = v;
+  std::memset(b.data() + 16, 0, 4);
+  return b;
+}
+std::vector<unsigned char> cutInData(const std::vector<unsigned char>& v) {
+  return std::vector<unsigned char>(v.begin(), v.begin() + static_cast<long>(v.size() / 2));
+}
+std::vector<unsigned char> corruptData(const std::vector<unsigned char>& v) {
+  std::vector<unsigned char> b = v;
+  for (size_t i = 60; i < b.size() - 20; ++i) b[i] ^= 0x5A;
+  return b;
+}
+
+class PngLoadError : public ::testing::TestWithParam<LoadErrorCase> {};
+
+TEST_P(PngLoadError, GivesItsErrorAndClosesTheFile) {
+  TempDir dir;
+  Image src(40, 30, Image::RGB, Image::BYTE);
+  fillPattern(src);
+  const std::string validPath = dir.file("valid.png");
+  src.save(validPath);
+  const std::string path = dir.file("broken.png");
+  writeBytes(path, GetParam().make(readBytes(validPath)));
+
+  const int files = openFiles();
+  Image im(2, 2, Image::GRAY, Image::BYTE);
+  expectThrow([&] { im.load(path); }, *GetParam().type, GetParam().title, GetParam().message);
+  EXPECT_EQ(im.hasBitmap(), GetParam().leavesImage);
+  EXPECT_EQ(openFiles(), files);
+}
+
+const std::type_info& kBridge = typeid(IMAGE_FORMATS::PNG_BRIDGE);
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, PngLoadError,
+    ::testing::Values(LoadErrorCase{"three bytes", threeBytes, &kBridge, "FILE FORMAT ERROR", kNotPng, false},
+                      LoadErrorCase{"empty", emptyFile, &kBridge, "FILE FORMAT ERROR", kNotPng, false},
+                      LoadErrorCase{"wrong signature", wrongSignature, &kBridge, "FILE FORMAT ERROR", kNotPng, false},
+                      LoadErrorCase{"late signature byte", lateSignatureByte, &kBridge, "FILE FORMAT ERROR", kNotPng,
+                                    false},
+                      LoadErrorCase{"signature only", signatureOnly, &kBridge, "FILE FORMAT ERROR", kNotPng, false},
+                      LoadErrorCase{"bad header CRC", badHeaderCrc, &kBridge, "FILE FORMAT ERROR", kNotPng, false},
+                      LoadErrorCase{"zero width", zeroWidth, &kBridge, "FILE FORMAT ERROR", kNotPng, false},
+                      LoadErrorCase{"cut in the data", cutInData, &kBridge, "FILE FORMAT ERROR", kNotPng, true},
+                      LoadErrorCase{"corrupt data", corruptData, &kBridge, "FILE FORMAT ERROR", kNotPng, true}),
+    [](const ::testing::TestParamInfo<LoadErrorCase>& info) {
+      std::string s = info.param.label;
+      for (char& c : s)
+        if (c == ' ') c = '_';
+      return s;
+    });
+
+TEST(PngLoad, MissingFileAndFolder) {
+  TempDir dir;
+  const int files = openFiles();
+  Image im;
+  expectThrow([&] { im.load(dir.file("absent.png")); }, kBridge, "FILE ACCESS ERROR",
+              "Failed to open the requested file.");
+  ASSERT_EQ(mkdir(dir.file("d.png").c_str(), 0700), 0);
+  try {
+    im.load(dir.file("d.png"));
+    ADD_FAILURE() << "a folder loaded";
+  } catch (const Exception& e) {
+    EXPECT_EQ(e.type(), kBridge);
+  }
+  EXPECT_EQ(openFiles(), files);
+}
+
+TEST(PngLoad, LoadReplacesAnAllocatedImage) {
+  TempDir dir;
+  Image src(3, 7, Image::GRAY, Image::BYTE);
+  src.pix(2, 6, Color(0.4));
+  src.save(dir.file("g.png"));
+  Image im(9, 9, Image::RGBA, Image::FLOAT);
+  im.load(dir.file("g.png"));
+  EXPECT_EQ(im.getWidth(), 3);
+  EXPECT_EQ(im.getHeight(), 7);
+  EXPECT_EQ(im.getComponents(), Image::GRAY);
+  EXPECT_EQ(im.getPrecision(), Image::BYTE);
+  EXPECT_EQ(byteAt(im, 2), 102);
+}
+
+TEST(PngLoad, LargeDimensionsAreRefusedCleanly) {
+  // A header claiming 1,000,000 x 1,000,000 pixels: refused without a huge allocation.
+  TempDir dir;
+  Image src(1, 1, Image::RGBA, Image::BYTE);
+  src.save(dir.file("tiny.png"));
+  std::vector<unsigned char> b = readBytes(dir.file("tiny.png"));
+  const unsigned char million[4] = {0x00, 0x0F, 0x42, 0x40};
+  std::memcpy(b.data() + 16, million, 4);
+  std::memcpy(b.data() + 20, million, 4);
+  const unsigned long crc = crc32(crc32(0L, nullptr, 0), b.data() + 12, 17);
+  for (int k = 0; k < 4; ++k) b[29 + k] = static_cast<unsigned char>(crc >> (24 - 8 * k));
+  writeBytes(dir.file("huge.png"), b);
+  Image im;
+  try {
+    im.load(dir.file("huge.png"));
+    ADD_FAILURE() << "loaded";
+  } catch (const Exception& e) {
+    EXPECT_EQ(e.message(), "Image failed to allocate memory.") << e.to_s();
+  }
+  EXPECT_FALSE(im.hasBitmap());
+}
+
+}  // namespace
