@@ -1,0 +1,113 @@
+// Frame flipping: overlays, the swap, the wait for whole refresh periods, the counting
+// of missed periods, and the frame-rate readout.
+#include <cmath>
+
+#include "canvas/canvas.h"
+#include "console/console.h"
+#include "core/exception.h"
+#include "input/mouse.h"
+#include "platform/aux_buffers.h"
+#include "platform/canvas_properties.h"
+#include "platform_gl.h"
+
+namespace Oculomata {
+
+namespace {
+double msecSince(const Clock& start) {
+  Clock now;
+  return (now - start).at_msec();
+}
+}  // namespace
+
+void Canvas::checkFrameCount(int n) {
+  if (n < 0) throw Exception(typeid(Canvas), "ARGUMENT ERROR", "flip-delay frames must be positive number.");
+}
+
+void Canvas::flip(float) {
+  throw Exception(typeid(Canvas), "Specification Error", "Canvas::flip can not accept float point number.");
+}
+
+void Canvas::flip(double) {
+  throw Exception(typeid(Canvas), "Specification Error", "Canvas::flip can not accept float point number.");
+}
+
+void Canvas::displayFrameWithWait(double) {
+  throw Exception(typeid(Canvas), "Specification Error", "Canvas::flip can not accept float point number.");
+}
+
+void Canvas::drawOverlays() {
+  VariableMonitor_Console::process();
+  if (fpsDisplaying_) displayFPS();
+  Mouse::drawPointer();
+}
+
+void Canvas::countFrames(int n) {
+  Clock now;
+  lastInterval_ = (now - lastFlip_).at_msec();
+  lastFlip_ = now;
+  const double T = frameDuration_;
+  failedFrames_ = static_cast<int>(std::floor((lastInterval_ - (n - 1) * T + frameTolerance_) / T));
+  totalFailedFrames_ += failedFrames_;
+  if (failedFrames_ == 0 && n > 1) lastInterval_ = n * T;
+  totalFrames_ += n;
+}
+
+void Canvas::flip(int n) {
+  checkFrameCount(n);
+  if (!created_) return;  // a closed canvas has no frame period to wait for
+  drawOverlays();
+  glFlush();
+  if (api_) api_->flip();
+  const double threshold = (n - 0.5) * frameDuration_;
+  while (!(msecSince(lastFlip_) > threshold)) {
+  }
+  countFrames(n);
+}
+
+void Canvas::flipAfter(int n) {
+  checkFrameCount(n);
+  if (!created_) return;
+  drawOverlays();
+  glFlush();
+  if (n > 1 && AuxBuffers::available()) {
+    // Keep the new frame in AUX0 and put it back before every swap, so each of the n
+    // swaps shows it whatever a swap leaves in the back buffer.
+    AuxBuffers::copyWhole(AuxBuffers::BACK, AuxBuffers::AUX0);
+    for (int i = 0; i < n - 1; ++i) {
+      if (api_) api_->flip();
+      AuxBuffers::copyWhole(AuxBuffers::AUX0, AuxBuffers::BACK);
+    }
+  } else {
+    for (int i = 0; i < n - 1; ++i)
+      if (api_) api_->flip();
+  }
+  if (api_) api_->flip();
+  countFrames(n);
+}
+
+void Canvas::initFPS() {
+  totalFrames_ = 0;
+  totalFailedFrames_ = 0;
+}
+
+void Canvas::watchFPS() {
+  fpsChecking_ = true;
+  lastFlip_.update();
+}
+
+void Canvas::displayFPS() {
+  const int h = font_LCD_height + 3;
+  const Rectangle box(width_ - 100, 1, width_ - 2, std::trunc(h * 3.5));
+  glPushAttrib(GL_ALL_ATTRIB_BITS);
+  rect(box, Color(0.0, 0.0, 0.0, 0.5));
+  glPopAttrib();
+  const double x = box.right - 10;
+  var<long>(totalFailedFrames_, x, box.top + 20, Color::red, false);
+  var<long>(static_cast<long>(totalFailedFrames_) + totalFrames_, x, box.top + h + 20, Color::white, false);
+  const Color third = failedFrames_ > 0                               ? Color::red
+                      : lastInterval_ + frameTolerance_ > frameDuration_ ? Color::cyan
+                                                                         : Color::white;
+  var<int>(static_cast<int>(lastInterval_), x, box.top + 2 * h + 20, third, false);
+}
+
+}  // namespace Oculomata

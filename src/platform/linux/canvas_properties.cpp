@@ -1,0 +1,243 @@
+// The Linux full-screen canvas: the X display named by DISPLAY, its mode switched
+// through RandR, an override-redirect window covering the screen with keyboard and
+// pointer grabbed and the cursor hidden, and a double-buffered GLX context on it.
+#include "platform/canvas_properties.h"
+
+#include <GL/glx.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <time.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "aux_framebuffer.h"
+#include "core/exception.h"
+#include "randr_mode.h"
+#include "swap_pacing.h"
+
+namespace Oculomata {
+
+struct APICanvasProperties::Impl {
+  ::Display* display = nullptr;
+  int screen = 0;
+  Window window = 0;
+  Colormap colormap = 0;
+  Cursor blankCursor = 0;
+  GLXContext context = nullptr;
+  bool keyboardGrabbed = false;
+  bool pointerGrabbed = false;
+  bool modeSwitched = false;
+  ScreenMode savedMode;
+  int width = 0, height = 0, colorDepth = 0;
+  double refreshRate = 60.0;
+  SwapPacer pacer;
+  AuxFramebuffer aux;
+  bool created = false;
+};
+
+namespace {
+const char* const kApiError = "API Error";
+
+[[noreturn]] void fail(const std::string& message) {
+  throw Exception(typeid(APICanvasProperties), kApiError, message);
+}
+
+std::string displayName() {
+  const char* name = std::getenv("DISPLAY");
+  return name && *name ? std::string("\"") + name + "\"" : std::string("(DISPLAY is not set)");
+}
+
+// Bits per pixel of the screen's default depth (32 for 24-bit colour).
+int bitsPerPixel(::Display* display, int screen) {
+  const int depth = DefaultDepth(display, screen);
+  int count = 0;
+  XPixmapFormatValues* formats = XListPixmapFormats(display, &count);
+  int bpp = depth;
+  for (int i = 0; i < count; ++i)
+    if (formats[i].depth == depth) bpp = formats[i].bits_per_pixel;
+  if (formats) XFree(formats);
+  return bpp;
+}
+
+void pause(long microseconds) {
+  timespec ts{0, microseconds * 1000};
+  nanosleep(&ts, nullptr);
+}
+
+// Tears down whatever of the set-up exists, in reverse order; safe on a partial set-up.
+void tearDown(APICanvasProperties::Impl& s) {
+  if (!s.display) return;
+  if (s.context) {
+    if (glXGetCurrentContext() == s.context) {
+      s.aux.destroy();
+      glXMakeCurrent(s.display, None, nullptr);
+    }
+    glXDestroyContext(s.display, s.context);
+    s.context = nullptr;
+  }
+  if (AuxFramebuffer::active() == &s.aux) AuxFramebuffer::activate(nullptr);
+  if (s.pointerGrabbed) XUngrabPointer(s.display, CurrentTime);
+  if (s.keyboardGrabbed) XUngrabKeyboard(s.display, CurrentTime);
+  s.pointerGrabbed = s.keyboardGrabbed = false;
+  if (s.window) {
+    XUndefineCursor(s.display, s.window);
+    XUnmapWindow(s.display, s.window);
+    XDestroyWindow(s.display, s.window);
+    s.window = 0;
+  }
+  if (s.blankCursor) XFreeCursor(s.display, s.blankCursor);
+  s.blankCursor = 0;
+  if (s.colormap) XFreeColormap(s.display, s.colormap);
+  s.colormap = 0;
+  if (s.modeSwitched) switchScreenMode(s.display, s.screen, s.savedMode);
+  s.modeSwitched = false;
+  XSync(s.display, False);
+  XCloseDisplay(s.display);
+  s.display = nullptr;
+}
+
+Cursor makeBlankCursor(::Display* display, Window window) {
+  static const char empty[8] = {0};
+  Pixmap pixmap = XCreateBitmapFromData(display, window, empty, 8, 8);
+  XColor black{};
+  Cursor cursor = XCreatePixmapCursor(display, pixmap, pixmap, &black, &black, 0, 0);
+  XFreePixmap(display, pixmap);
+  return cursor;
+}
+
+// Takes the screen and makes the context; the display is open and in its mode.
+void takeScreen(APICanvasProperties::Impl& s) {
+  ::Display* d = s.display;
+  Window root = RootWindow(d, s.screen);
+  s.width = DisplayWidth(d, s.screen);
+  s.height = DisplayHeight(d, s.screen);
+  s.colorDepth = bitsPerPixel(d, s.screen);
+
+  int attributes[] = {GLX_RGBA, GLX_DOUBLEBUFFER, GLX_RED_SIZE, 8, GLX_GREEN_SIZE, 8,
+                      GLX_BLUE_SIZE, 8, None};
+  XVisualInfo* visual = glXChooseVisual(d, s.screen, attributes);
+  if (!visual) fail("No double-buffered RGB OpenGL visual on the X display " + displayName() + ".");
+
+  s.colormap = XCreateColormap(d, root, visual->visual, AllocNone);
+  XSetWindowAttributes wa{};
+  wa.override_redirect = True;
+  wa.colormap = s.colormap;
+  wa.background_pixel = BlackPixel(d, s.screen);
+  wa.border_pixel = 0;
+  wa.event_mask = StructureNotifyMask;
+  s.window = XCreateWindow(d, root, 0, 0, s.width, s.height, 0, visual->depth, InputOutput,
+                           visual->visual,
+                           CWOverrideRedirect | CWColormap | CWBackPixel | CWBorderPixel | CWEventMask,
+                           &wa);
+  XStoreName(d, s.window, "Oculomata Main Window");
+  s.blankCursor = makeBlankCursor(d, s.window);
+  XDefineCursor(d, s.window, s.blankCursor);
+  XMapRaised(d, s.window);
+  XEvent ev;
+  XIfEvent(d, &ev, [](::Display*, XEvent* e, XPointer w) {
+    return Bool(e->type == MapNotify && e->xmap.window == *reinterpret_cast<Window*>(w));
+  }, reinterpret_cast<XPointer>(&s.window));
+
+  // Grabs can fail for a moment while another client still holds one; retry briefly.
+  for (int i = 0; i < 100 && !s.keyboardGrabbed; ++i) {
+    s.keyboardGrabbed = XGrabKeyboard(d, s.window, True, GrabModeAsync, GrabModeAsync, CurrentTime) ==
+                        GrabSuccess;
+    if (!s.keyboardGrabbed) pause(10000);
+  }
+  for (int i = 0; i < 100 && !s.pointerGrabbed; ++i) {
+    s.pointerGrabbed =
+        XGrabPointer(d, s.window, True, ButtonPressMask | ButtonReleaseMask | PointerMotionMask,
+                     GrabModeAsync, GrabModeAsync, s.window, s.blankCursor, CurrentTime) == GrabSuccess;
+    if (!s.pointerGrabbed) pause(10000);
+  }
+  XSetInputFocus(d, s.window, RevertToParent, CurrentTime);
+
+  s.context = glXCreateContext(d, visual, nullptr, True);
+  XFree(visual);
+  if (!s.context) fail("Failed to create an OpenGL context on the X display " + displayName() + ".");
+  if (!glXMakeCurrent(d, s.window, s.context))
+    fail("Failed to make the OpenGL context current on the X display " + displayName() + ".");
+  s.aux.create(s.width, s.height);
+  AuxFramebuffer::activate(&s.aux);
+  s.pacer.start(d, s.screen, s.window, s.refreshRate);
+}
+
+::Display* openDisplay() {
+  ::Display* d = XOpenDisplay(nullptr);
+  if (!d) fail("Cannot open the X display " + displayName() + ".");
+  int errorBase = 0, eventBase = 0;
+  if (!glXQueryExtension(d, &errorBase, &eventBase)) {
+    XCloseDisplay(d);
+    fail("The X display " + displayName() + " has no GLX extension.");
+  }
+  return d;
+}
+}  // namespace
+
+APICanvasProperties::APICanvasProperties() : impl_(new Impl) {}
+
+APICanvasProperties::~APICanvasProperties() {
+  destroyCanvasInstance();
+  delete impl_;
+}
+
+void APICanvasProperties::generateCanvasInstance(int width, int height, int depth, double refresh) {
+  if (impl_->created) return;
+  Impl& s = *impl_;
+  s.display = openDisplay();
+  s.screen = DefaultScreen(s.display);
+  try {
+    // Everything is checked before the display is touched.
+    ScreenMode target;
+    const int bpp = bitsPerPixel(s.display, s.screen);
+    const bool depthOk = depth == bpp || depth == DefaultDepth(s.display, s.screen);
+    if (!depthOk || !findScreenMode(s.display, s.screen, width, height, refresh, target))
+      fail("Specified display mode was not available.");
+    if (!currentScreenMode(s.display, s.screen, s.savedMode))
+      fail("Specified display mode was not available.");
+    s.refreshRate = reportedRate(target);
+    if (!switchScreenMode(s.display, s.screen, target)) fail("Failed to switch the display mode.");
+    s.modeSwitched = target.sizeIndex != s.savedMode.sizeIndex || target.rate != s.savedMode.rate;
+    takeScreen(s);
+  } catch (...) {
+    tearDown(s);
+    throw;
+  }
+  s.created = true;
+}
+
+void APICanvasProperties::generateCanvasInstance() {
+  if (impl_->created) return;
+  Impl& s = *impl_;
+  s.display = openDisplay();
+  s.screen = DefaultScreen(s.display);
+  try {
+    ScreenMode current;
+    s.refreshRate = currentScreenMode(s.display, s.screen, current) ? reportedRate(current) : 60.0;
+    takeScreen(s);
+  } catch (...) {
+    tearDown(s);
+    throw;
+  }
+  s.created = true;
+}
+
+void APICanvasProperties::flip() {
+  if (impl_->created) impl_->pacer.swap();
+}
+
+void APICanvasProperties::destroyCanvasInstance() {
+  if (!impl_->created) return;
+  tearDown(*impl_);
+  impl_->created = false;
+}
+
+bool APICanvasProperties::isCreated() const { return impl_->created; }
+int APICanvasProperties::getWidth() const { return impl_->width; }
+int APICanvasProperties::getHeight() const { return impl_->height; }
+int APICanvasProperties::getColorDepth() const { return impl_->colorDepth; }
+double APICanvasProperties::getRefreshRate() const { return impl_->refreshRate; }
+bool APICanvasProperties::usesVirtualRetrace() const { return impl_->pacer.virtualRetrace(); }
+
+}  // namespace Oculomata

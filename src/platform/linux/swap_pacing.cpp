@@ -1,0 +1,90 @@
+#include "swap_pacing.h"
+
+#include <GL/glxext.h>
+#include <time.h>
+
+#include <cmath>
+#include <cstring>
+
+#include "x_error_trap.h"
+
+namespace Oculomata {
+
+namespace {
+uint64_t monotonicNow() {
+  timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<uint64_t>(ts.tv_sec) * 1000000000ull + static_cast<uint64_t>(ts.tv_nsec);
+}
+
+// Sleeps until about a millisecond before deadline, then spins to it: the sleep keeps
+// the core free, the spin keeps the return within microseconds of the tick.
+void waitUntil(uint64_t deadline) {
+  const uint64_t spinWindow = 1000000;
+  uint64_t now = monotonicNow();
+  if (now + spinWindow < deadline) {
+    uint64_t wake = deadline - spinWindow;
+    timespec ts{static_cast<time_t>(wake / 1000000000ull), static_cast<long>(wake % 1000000000ull)};
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) != 0) {
+    }
+  }
+  while (monotonicNow() < deadline) {
+  }
+}
+
+// Asks for a swap interval of one through the first swap-control extension the display
+// really offers. Never calls an entry point the extension string does not list: on
+// servers without it the stubs crash or raise asynchronous errors.
+bool requestSwapInterval(::Display* display, int screen, GLXDrawable window) {
+  const char* extensions = glXQueryExtensionsString(display, screen);
+  if (!extensions) return false;
+  XErrorTrap trap(display);
+  bool ok = false;
+  if (hasExtension(extensions, "GLX_EXT_swap_control")) {
+    auto f = reinterpret_cast<PFNGLXSWAPINTERVALEXTPROC>(
+        glXGetProcAddressARB(reinterpret_cast<const GLubyte*>("glXSwapIntervalEXT")));
+    if (f) {
+      f(display, window, 1);
+      ok = !trap.failed();
+    }
+  } else if (hasExtension(extensions, "GLX_MESA_swap_control")) {
+    auto f = reinterpret_cast<PFNGLXSWAPINTERVALMESAPROC>(
+        glXGetProcAddressARB(reinterpret_cast<const GLubyte*>("glXSwapIntervalMESA")));
+    ok = f && f(1) == 0 && !trap.failed();
+  } else if (hasExtension(extensions, "GLX_SGI_swap_control")) {
+    auto f = reinterpret_cast<PFNGLXSWAPINTERVALSGIPROC>(
+        glXGetProcAddressARB(reinterpret_cast<const GLubyte*>("glXSwapIntervalSGI")));
+    ok = f && f(1) == 0 && !trap.failed();
+  }
+  return ok;
+}
+}  // namespace
+
+bool hasExtension(const char* list, const char* name) {
+  const size_t n = std::strlen(name);
+  if (!list || n == 0) return false;
+  for (const char* p = list; (p = std::strstr(p, name)) != nullptr; p += n) {
+    const bool startsWord = p == list || p[-1] == ' ';
+    const bool endsWord = p[n] == ' ' || p[n] == '\0';
+    if (startsWord && endsWord) return true;
+  }
+  return false;
+}
+
+void SwapPacer::start(::Display* display, int screen, GLXDrawable window, double rate) {
+  display_ = display;
+  window_ = window;
+  period_ = 1e9 / (rate > 0 ? rate : 60.0);
+  origin_ = monotonicNow();
+  virtual_ = !requestSwapInterval(display, screen, window);
+}
+
+void SwapPacer::swap() {
+  glXSwapBuffers(display_, window_);
+  if (!virtual_) return;
+  const uint64_t now = monotonicNow();
+  const double ticks = std::floor(static_cast<double>(now - origin_) / period_) + 1.0;
+  waitUntil(origin_ + static_cast<uint64_t>(std::llround(ticks * period_)));
+}
+
+}  // namespace Oculomata

@@ -1,0 +1,34 @@
+#pragma once
+// Pacing of buffer swaps. Where the GLX extension string offers swap control, a swap
+// interval of one retrace is asked for (with X errors trapped) and the display paces the
+// swaps. Otherwise swaps are paced by a virtual retrace clock: ticks at the mode's rate
+// from the moment the context was made, and a swap returns at the first tick after it
+// finished, as on a display that waits for its vertical retrace. Main thread only.
+#include <X11/Xlib.h>
+#include <GL/glx.h>
+
+#include <cstdint>
+
+namespace Oculomata {
+
+class SwapPacer {
+public:
+  // Chooses how to pace swaps of window on display at rate Hz; the context must be current.
+  void start(::Display* display, int screen, GLXDrawable window, double rate);
+  // Swaps and waits as the pacing demands.
+  void swap();
+  // True when the virtual retrace clock paces the swaps.
+  bool virtualRetrace() const { return virtual_; }
+
+private:
+  ::Display* display_ = nullptr;
+  GLXDrawable window_ = 0;
+  bool virtual_ = true;
+  uint64_t origin_ = 0;  // ns on CLOCK_MONOTONIC: the tick numbered 0
+  double period_ = 0;    // ns between ticks
+};
+
+// Whether name is a whole word of the space-separated extension list.
+bool hasExtension(const char* list, const char* name);
+
+}  // namespace Oculomata

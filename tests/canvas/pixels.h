@@ -1,0 +1,37 @@
+#pragma once
+// Reading back what a canvas drew: the current read buffer through glReadPixels, or the
+// window's visible contents through XGetImage on a connection of its own.
+#include <cstdint>
+#include <vector>
+
+namespace CanvasTest {
+
+struct RGB {
+  int r, g, b;
+  bool operator==(const RGB& o) const { return r == o.r && g == o.g && b == o.b; }
+};
+
+// A snapshot of width x height pixels in canvas coordinates (row 0 at the top).
+class Snapshot {
+public:
+  Snapshot(int width, int height) : width_(width), height_(height), px_(width * height) {}
+  RGB at(int x, int y) const { return px_[y * width_ + x]; }
+  RGB& at(int x, int y) { return px_[y * width_ + x]; }
+  int width() const { return width_; }
+  int height() const { return height_; }
+  // Number of pixels in the box [x0, x1] x [y0, y1] (inclusive) that differ from bg.
+  int countNot(RGB bg, int x0, int y0, int x1, int y1) const;
+  // Bounding box of the pixels that differ from bg; false when none do.
+  bool bounds(RGB bg, int& x0, int& y0, int& x1, int& y1) const;
+
+private:
+  int width_, height_;
+  std::vector<RGB> px_;
+};
+
+// The current read buffer of the current context (canvas of the given size).
+Snapshot readBuffer(int width, int height);
+// The root window of the X display named by DISPLAY.
+Snapshot readScreen();
+
+}  // namespace CanvasTest
