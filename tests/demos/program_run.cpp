@@ -1,0 +1,72 @@
+#include "program_run.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+namespace VantorelTest {
+
+ProgramRun::ProgramRun(const std::string& path) {
+  char pattern[] = "/tmp/vantorel-home-XXXXXX";
+  if (!mkdtemp(pattern)) return;
+  home_ = pattern;
+  const std::string out = home_ + "/stdout.txt";
+  const pid_t pid = fork();
+  if (pid == 0) {
+    setenv("HOME", home_.c_str(), 1);
+    const int fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd >= 0) {
+      dup2(fd, 1);
+      dup2(fd, 2);
+    }
+    execl(path.c_str(), path.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  pid_ = pid;
+}
+
+ProgramRun::~ProgramRun() {
+  if (pid_ > 0 && running()) {
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+  }
+  if (!home_.empty()) {
+    const std::string command = "rm -rf '" + home_ + "'";
+    if (std::system(command.c_str()) != 0) {
+    }
+  }
+}
+
+bool ProgramRun::running() {
+  if (pid_ <= 0 || status_ >= 0) return false;
+  int st = 0;
+  const pid_t r = waitpid(pid_, &st, WNOHANG);
+  if (r == 0) return true;
+  if (r == pid_) status_ = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
+  return false;
+}
+
+bool ProgramRun::waitEnd(double seconds) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  while (running()) {
+    if (std::chrono::steady_clock::now() > until) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return status_ >= 0;
+}
+
+std::string ProgramRun::output() const {
+  std::ifstream in(home_ + "/stdout.txt");
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+}  // namespace VantorelTest
