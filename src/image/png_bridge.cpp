@@ -141,13 +141,17 @@ void PNG_BRIDGE::read(Image* image) {
   const bool native = depth == 8 && (type == PNG_COLOR_TYPE_GRAY || type == PNG_COLOR_TYPE_RGB ||
                                      type == PNG_COLOR_TYPE_RGB_ALPHA);
   if (!native) {
-    // Palette, low-depth grey and transparency chunks become 8-bit RGB, grey or RGBA;
-    // 16-bit samples are cut to 8; grey with alpha is widened to RGBA.
-    png_set_expand(png_);
+    // Palettes become RGB, or RGBA where the palette has transparency; grey below 8 bits is
+    // widened to 8; 16-bit samples keep their high byte; grey with alpha becomes RGBA.
+    // Grey and RGB files keep their layout at every depth (a transparent-colour chunk is
+    // ignored there, as it is for 8-bit files).
+    if (type == PNG_COLOR_TYPE_PALETTE) {
+      png_set_palette_to_rgb(png_);
+      if (png_get_valid(png_, info_, PNG_INFO_tRNS)) png_set_tRNS_to_alpha(png_);
+    }
+    if (type == PNG_COLOR_TYPE_GRAY && depth < 8) png_set_expand_gray_1_2_4_to_8(png_);
     png_set_strip_16(png_);
-    if (type == PNG_COLOR_TYPE_GRAY_ALPHA ||
-        (type == PNG_COLOR_TYPE_GRAY && png_get_valid(png_, info_, PNG_INFO_tRNS)))
-      png_set_gray_to_rgb(png_);
+    if (type == PNG_COLOR_TYPE_GRAY_ALPHA) png_set_gray_to_rgb(png_);
   }
   png_set_interlace_handling(png_);
   png_read_update_info(png_, info_);
