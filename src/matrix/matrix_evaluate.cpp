@@ -7,37 +7,19 @@
 // directly, and operands of products and powers that are not plain matrices are evaluated
 // into a temporary first.
 #include <memory>
+#include <utility>
 #include <typeinfo>
 #include <vector>
 
 #include "core/exception.h"
 #include "matrix/matrix.h"
-#include "matrix/row_kernels.h"
+#include "matrix/row_plan.h"
 #include "wave/wave.h"
 
 namespace Oculomata {
 
-struct MatrixExpression::RowScratch {
-  explicit RowScratch(int n) : cols(n) {}
-  // A buffer of one row, distinct for each slot.
-  double* get(size_t slot) {
-    if (buffers.size() <= slot) buffers.resize(slot + 1);
-    if (buffers[slot].empty()) buffers[slot].resize(static_cast<size_t>(cols));
-    return buffers[slot].data();
-  }
-  int cols;
-  std::vector<std::vector<double>> buffers;
-};
-
 namespace {
 const MatrixExpression* asExpression(const Matrix* m) { return dynamic_cast<const MatrixExpression*>(m); }
-
-const double* rowOfConcrete(const Matrix* m, int i) {
-  double *base, *first;
-  int stride;
-  m->get_element_ptr(base, first, stride);
-  return first + static_cast<long>(i - 1) * stride;
-}
 
 // An operand ready for a kernel: the matrix itself when it has elements, else a temporary
 // holding its value.
@@ -82,50 +64,47 @@ bool MatrixExpression::rowwise() const {
   }
 }
 
-void MatrixExpression::accumulateRow(double* out, int i, bool plus, RowScratch& scratch, int depth) const {
-  const int n = cols_;
-  auto add = [&](const Matrix* x, bool sign) {
-    if (x->has_instance()) MatrixRows::add(out, rowOfConcrete(x, i), n, sign);
-    else asExpression(x)->accumulateRow(out, i, sign, scratch, depth + 1);
-  };
-  auto row = [&](const Matrix* x, size_t slot) -> const double* {
-    if (x->has_instance()) return rowOfConcrete(x, i);
-    double* buffer = scratch.get(static_cast<size_t>(depth) * 2 + slot);
-    MatrixRows::fill(buffer, n, 0.0);
-    asExpression(x)->accumulateRow(buffer, i, true, scratch, depth + 1);
-    return buffer;
-  };
+void MatrixExpression::compileRows(RowPlan& plan, int p, bool plus) const {
+  RowPlan::Term term;
+  term.plus = plus;
   switch (op_) {
-    case PLUS: add(lhs_, plus); add(rhs_, plus); break;
-    case MINUS: add(lhs_, plus); add(rhs_, !plus); break;
-    case PLUS_SCALAR: add(lhs_, plus); MatrixRows::addScalar(out, n, scalar_, plus); break;
-    case MINUS_SCALAR: add(lhs_, plus); MatrixRows::addScalar(out, n, scalar_, !plus); break;
-    case MUL_SCALAR: MatrixRows::mulScalar(out, row(lhs_, 0), n, scalar_, plus); break;
-    case DIV_SCALAR: MatrixRows::divScalar(out, row(lhs_, 0), n, scalar_, plus); break;
-    case MUL_MASK: MatrixRows::mulMask(out, row(lhs_, 0), row(rhs_, 1), n, plus); break;
-    case DIV: MatrixRows::divMask(out, row(lhs_, 0), row(rhs_, 1), n, plus); break;
-    case POW_MASK: MatrixRows::powMask(out, row(lhs_, 0), n, scalar_, plus); break;
-    case MASK: add(lhs_, plus); break;
-    case WAVE: {
-      const double r = (*rowWave_)(i);
-      for (int j = 0; j < n; j++) {
-        const double v = r + (*colWave_)(j + 1);
-        out[j] = plus ? out[j] + v : out[j] - v;
-      }
+    case PLUS: plan.emit(lhs_, p, plus); plan.emit(rhs_, p, plus); return;
+    case MINUS: plan.emit(lhs_, p, plus); plan.emit(rhs_, p, !plus); return;
+    case PLUS_SCALAR: plan.emit(lhs_, p, plus); plan.emitScalar(scalar_, p, plus); return;
+    case MINUS_SCALAR: plan.emit(lhs_, p, plus); plan.emitScalar(scalar_, p, !plus); return;
+    case MUL_SCALAR: plan.emitScaled(lhs_, scalar_, p, plus); return;
+    case MASK: plan.emit(lhs_, p, plus); return;  // ~ of an expression: its whole value
+    case DIV_SCALAR:
+      term.kind = RowPlan::DIVIDED;
+      term.f = scalar_;
+      term.x = plan.source(lhs_);
       break;
-    }
-    default: break;
+    case POW_MASK:
+      term.kind = RowPlan::POWER;
+      term.f = scalar_;
+      term.x = plan.source(lhs_);
+      break;
+    case MUL_MASK:
+    case DIV:
+      term.kind = op_ == DIV ? RowPlan::QUOTIENT : RowPlan::PRODUCT;
+      term.x = plan.source(lhs_);
+      term.y = plan.source(rhs_);
+      break;
+    case WAVE:
+      term.kind = RowPlan::WAVE;
+      term.rowWave = rowWave_;
+      term.colValues.resize(static_cast<size_t>(cols_));
+      for (int j = 0; j < cols_; j++) term.colValues[static_cast<size_t>(j)] = (*colWave_)(j + 1);
+      break;
+    default: return;
   }
+  plan.append(p, std::move(term));
 }
 
 void MatrixExpression::evaluateRows(Matrix& target, bool plus, bool assign) const {
   const elem_ptr t(target);
-  RowScratch scratch(cols_);
-  for (int i = 1; i <= rows_; i++) {
-    double* row = t.row(i);
-    if (assign) MatrixRows::fill(row, cols_, 0.0);
-    accumulateRow(row, i, plus, scratch, 0);
-  }
+  RowPlan plan(*this, plus);
+  for (int i = 1; i <= rows_; i++) plan.runRow(t.row(i), i, assign);
 }
 
 void MatrixExpression::track_and_calculate(Matrix& target, bool plus, bool flag) const {

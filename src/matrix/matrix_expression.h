@@ -11,6 +11,7 @@
 namespace Oculomata {
 
 class Wave;
+class RowPlan;
 
 class MatrixExpression : public Matrix {
 public:
@@ -76,15 +77,15 @@ public:
   int firstCol() const { return colRange_.int_floor(1); }
 
 private:
-  struct RowScratch;
+  friend class RowPlan;
 
   bool isView() const { return op_ == RANGE || op_ == MASK; }
   // A view starting at (1, 1) of its source with the source's size.
   bool coversWholeSource() const;
   // Whether the whole tree can be evaluated one row at a time.
   bool rowwise() const;
-  // Adds (plus) or subtracts row i (1-based) of the value to out.
-  void accumulateRow(double* out, int i, bool plus, RowScratch& scratch, int depth) const;
+  // Appends this tree's terms, added (plus) or subtracted, to program p of a row plan.
+  void compileRows(RowPlan& plan, int program, bool plus) const;
   // Runs the row-wise evaluation into target; zeroes each row first when assign.
   void evaluateRows(Matrix& target, bool plus, bool assign) const;
   // Zero-fills target and evaluates into it.
