@@ -34,10 +34,24 @@ struct APICanvasProperties::Impl {
   SwapPacer pacer;
   AuxFramebuffer aux;
   bool created = false;
+  Impl* olderOpen = nullptr;  // the canvas opened before this one and still open
 };
 
 namespace {
 const char* const kApiError = "API Error";
+
+// The most recently opened canvas that is still open; each points at the one opened
+// before it. Main thread only.
+APICanvasProperties::Impl* newestOpen = nullptr;
+
+void unlinkOpen(APICanvasProperties::Impl* s) {
+  for (APICanvasProperties::Impl** p = &newestOpen; *p; p = &(*p)->olderOpen)
+    if (*p == s) {
+      *p = s->olderOpen;
+      break;
+    }
+  s->olderOpen = nullptr;
+}
 
 [[noreturn]] void fail(const std::string& message) {
   throw Exception(typeid(APICanvasProperties), kApiError, message);
@@ -68,10 +82,16 @@ void pause(long microseconds) {
 // Tears down whatever of the set-up exists, in reverse order; safe on a partial set-up.
 void tearDown(APICanvasProperties::Impl& s) {
   if (!s.display) return;
+  unlinkOpen(&s);
   if (s.context) {
     if (glXGetCurrentContext() == s.context) {
       s.aux.destroy();
       glXMakeCurrent(s.display, None, nullptr);
+      // Another canvas still open gets its context back, so drawing goes on there.
+      if (APICanvasProperties::Impl* other = newestOpen) {
+        glXMakeCurrent(other->display, other->window, other->context);
+        AuxFramebuffer::activate(&other->aux);
+      }
     }
     glXDestroyContext(s.display, s.context);
     s.context = nullptr;
@@ -140,12 +160,12 @@ void takeScreen(APICanvasProperties::Impl& s) {
   }, reinterpret_cast<XPointer>(&s.window));
 
   // Grabs can fail for a moment while another client still holds one; retry briefly.
-  for (int i = 0; i < 100 && !s.keyboardGrabbed; ++i) {
+  for (int i = 0; i < 20 && !s.keyboardGrabbed; ++i) {
     s.keyboardGrabbed = XGrabKeyboard(d, s.window, True, GrabModeAsync, GrabModeAsync, CurrentTime) ==
                         GrabSuccess;
     if (!s.keyboardGrabbed) pause(10000);
   }
-  for (int i = 0; i < 100 && !s.pointerGrabbed; ++i) {
+  for (int i = 0; i < 20 && !s.pointerGrabbed; ++i) {
     s.pointerGrabbed =
         XGrabPointer(d, s.window, True, ButtonPressMask | ButtonReleaseMask | PointerMotionMask,
                      GrabModeAsync, GrabModeAsync, s.window, s.blankCursor, CurrentTime) == GrabSuccess;
@@ -161,6 +181,8 @@ void takeScreen(APICanvasProperties::Impl& s) {
   s.aux.create(s.width, s.height);
   AuxFramebuffer::activate(&s.aux);
   s.pacer.start(d, s.screen, s.window, s.refreshRate);
+  s.olderOpen = newestOpen;
+  newestOpen = &s;
 }
 
 ::Display* openDisplay() {
