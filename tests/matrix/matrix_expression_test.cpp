@@ -333,3 +333,70 @@ TEST(MatrixExpression, NonViewsHaveNoElements) {
   EXPECT_EQ(&copy.transpose(), &copy);
   EXPECT_EQ(copy.getRows(), 2);
 }
+
+// Row-wise evaluation must give exactly what accumulating the tree into a zero-filled
+// target with the kernels gives: same operations, same order, same roundings.
+TEST(MatrixExpression, RowwiseEvaluationMatchesTheKernelTableExactly) {
+  // Magnitudes from 1e-8 to 1e8, so that a different order of additions shows.
+  const auto mixed = [](unsigned seed) {
+    Matrix m = randomMatrix(9, 13, seed);
+    std::mt19937 gen(seed);
+    std::uniform_int_distribution<int> exponent(-8, 8);
+    for (int i = 1; i <= 9; i++)
+      for (int j = 1; j <= 13; j++) m(i, j) *= std::pow(10.0, exponent(gen));
+    m(1, 1) = 0.0;
+    m(2, 2) = -0.0;
+    return m;
+  };
+  const Matrix a = mixed(31), b = mixed(32), c = mixed(33);
+  const auto temp = [](const std::function<void(Matrix&)>& fill) {
+    Matrix t(9, 13);
+    fill(t);
+    return t;
+  };
+  struct Case {
+    const char* name;
+    std::function<void(Matrix&)> assign;
+    std::function<void(Matrix&)> kernels;  // on a zero-filled target
+  };
+  const Case cases[] = {
+      {"a + b - a", [&](Matrix& t) { t = a + b - a; },
+       [&](Matrix& t) { t.add(a, true); t.add(b, true); t.add(a, false); }},
+      {"six terms and a number", [&](Matrix& t) { t = a + b + c - a + b - c + 1.0; },
+       [&](Matrix& t) {
+         t.add(a, true); t.add(b, true); t.add(c, true); t.add(a, false); t.add(b, true); t.add(c, false);
+         t.add(1.0, true);
+       }},
+      {"a * 2 - 1", [&](Matrix& t) { t = a * 2.0 - 1.0; }, [&](Matrix& t) { t.mul(a, 2.0, true); t.add(1.0, false); }},
+      {"(a + b) * 3", [&](Matrix& t) { t = (a + b) * 3.0; },
+       [&](Matrix& t) { t.mul(temp([&](Matrix& s) { s.add(a, true); s.add(b, true); }), 3.0, true); }},
+      {"c - (a * 2 + b - 7) * 0.3", [&](Matrix& t) { t = c - (a * 2.0 + b - 7.0) * 0.3; },
+       [&](Matrix& t) {
+         t.add(c, true);
+         t.mul(temp([&](Matrix& s) { s.mul(a, 2.0, true); s.add(b, true); s.add(7.0, false); }), 0.3, false);
+       }},
+      {"~a * b - c / 3", [&](Matrix& t) { t = ~a * b - c / 3.0; },
+       [&](Matrix& t) { t.mul_mask(a, b, true); t.div(c, 3.0, false); }},
+      {"(~(a - b) * (c + 1)) * 0.5 + a", [&](Matrix& t) { t = (~(a - b) * (c + 1.0)) * 0.5 + a; },
+       [&](Matrix& t) {
+         const Matrix d = temp([&](Matrix& s) { s.add(a, true); s.add(b, false); });
+         const Matrix e = temp([&](Matrix& s) { s.add(c, true); s.add(1.0, true); });
+         t.mul(temp([&](Matrix& s) { s.mul_mask(d, e, true); }), 0.5, true);
+         t.add(a, true);
+       }},
+      {"a * -1", [&](Matrix& t) { t = a * -1.0; }, [&](Matrix& t) { t.mul(a, -1.0, true); }},
+      {"b - a * 1", [&](Matrix& t) { t = b - a * 1.0; }, [&](Matrix& t) { t.add(b, true); t.mul(a, 1.0, false); }},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    Matrix actual;
+    k.assign(actual);
+    Matrix expected(9, 13);
+    k.kernels(expected);
+    for (int i = 1; i <= 9; i++)
+      for (int j = 1; j <= 13; j++) {
+        EXPECT_EQ(actual(i, j), expected(i, j)) << i << ", " << j;
+        EXPECT_EQ(std::signbit(actual(i, j)), std::signbit(expected(i, j))) << i << ", " << j;
+      }
+  }
+}
