@@ -29,9 +29,10 @@ bool APIImageProperties::regist(int displayWidth, int displayHeight, int width, 
     // overlap the shelves above, so the search stops there.
     if (i > 1 && bottoms_[i - 1] == 0) break;
     const long long above = bottoms_[i - 1];
-    if (static_cast<long long>(rights_[i]) + width > displayWidth) continue;
+    // The region's last column and row must lie inside the buffer (index display size - 1).
+    if (static_cast<long long>(rights_[i]) + width > displayWidth - 1) continue;
     const bool fitsUnder = above + height <= bottoms_[i];
-    const bool mayGrow = above + height <= displayHeight && bottoms_[i + 1] == 0;
+    const bool mayGrow = above + height <= displayHeight - 1 && bottoms_[i + 1] == 0;
     if (!fitsUnder && !mayGrow) continue;
     left = rights_[i] + 1;
     top = bottoms_[i - 1] + 1;
