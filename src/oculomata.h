@@ -38,3 +38,8 @@
 #include "matrix/matrix.h"
 #include "matrix/matrix_expression.h"
 #include "wave/wave.h"
+
+#include "image/api_image_properties.h"
+#include "image/environment.h"
+#include "image/image.h"
+#include "image/image_formats.h"
