@@ -4,6 +4,7 @@
 // (variable, label, range, major step, minor step; after the variable, any order).
 // Main thread only.
 #include <string>
+#include <type_traits>
 
 #include "console/console.h"
 #include "core/range.h"
@@ -39,6 +40,8 @@ extern Independent_Starter Independent;
 // Registers an int or double variable and starts its chain.
 template <class T>
 Independent_Terminator operator<<(Independent_Starter&, T& variable) {
+  static_assert(std::is_same_v<T, int> || std::is_same_v<T, double>,
+                "only int and double variables can be registered");
   return Independent_Terminator(VariableMonitor_Console::add(variable));
 }
 
