@@ -36,6 +36,10 @@ public:
   // True when swaps are paced by the platform's own virtual retrace clock rather than
   // by the display (no swap control on this display).
   bool usesVirtualRetrace() const;
+  // Milliseconds the last flip spent waiting on the virtual retrace clock, asleep and
+  // spinning (both 0 when the display paces the swaps); for timing measurements.
+  double lastWaitAsleep() const;
+  double lastWaitSpinning() const;
 
   struct Impl;
 

@@ -261,5 +261,7 @@ int APICanvasProperties::getHeight() const { return impl_->height; }
 int APICanvasProperties::getColorDepth() const { return impl_->colorDepth; }
 double APICanvasProperties::getRefreshRate() const { return impl_->refreshRate; }
 bool APICanvasProperties::usesVirtualRetrace() const { return impl_->pacer.virtualRetrace(); }
+double APICanvasProperties::lastWaitAsleep() const { return impl_->pacer.lastSleep() / 1e6; }
+double APICanvasProperties::lastWaitSpinning() const { return impl_->pacer.lastSpin() / 1e6; }
 
 }  // namespace Oculomata

@@ -18,18 +18,23 @@ uint64_t monotonicNow() {
 }
 
 // Sleeps until about a millisecond before deadline, then spins to it: the sleep keeps
-// the core free, the spin keeps the return within microseconds of the tick.
-void waitUntil(uint64_t deadline) {
+// the core free, the spin keeps the return within microseconds of the tick. Reports
+// how long it slept and spun.
+void waitUntil(uint64_t deadline, uint64_t& slept, uint64_t& spun) {
   const uint64_t spinWindow = 1000000;
-  uint64_t now = monotonicNow();
+  const uint64_t start = monotonicNow();
+  uint64_t now = start;
   if (now + spinWindow < deadline) {
     uint64_t wake = deadline - spinWindow;
     timespec ts{static_cast<time_t>(wake / 1000000000ull), static_cast<long>(wake % 1000000000ull)};
     while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) != 0) {
     }
+    now = monotonicNow();
   }
-  while (monotonicNow() < deadline) {
+  slept = now - start;
+  while ((now = monotonicNow()) < deadline) {
   }
+  spun = now - start - slept;
 }
 
 // Asks for a swap interval of one through the first swap-control extension the display
@@ -81,10 +86,11 @@ void SwapPacer::start(::Display* display, int screen, GLXDrawable window, double
 
 void SwapPacer::swap() {
   glXSwapBuffers(display_, window_);
+  slept_ = spun_ = 0;
   if (!virtual_) return;
   const uint64_t now = monotonicNow();
   const double ticks = std::floor(static_cast<double>(now - origin_) / period_) + 1.0;
-  waitUntil(origin_ + static_cast<uint64_t>(std::llround(ticks * period_)));
+  waitUntil(origin_ + static_cast<uint64_t>(std::llround(ticks * period_)), slept_, spun_);
 }
 
 }  // namespace Oculomata

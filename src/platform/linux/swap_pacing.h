@@ -19,6 +19,9 @@ public:
   void swap();
   // True when the virtual retrace clock paces the swaps.
   bool virtualRetrace() const { return virtual_; }
+  // Nanoseconds the last swap slept and spun waiting for its tick.
+  uint64_t lastSleep() const { return slept_; }
+  uint64_t lastSpin() const { return spun_; }
 
 private:
   ::Display* display_ = nullptr;
@@ -26,6 +29,7 @@ private:
   bool virtual_ = true;
   uint64_t origin_ = 0;  // ns on CLOCK_MONOTONIC: the tick numbered 0
   double period_ = 0;    // ns between ticks
+  uint64_t slept_ = 0, spun_ = 0;
 };
 
 // Whether name is a whole word of the space-separated extension list.

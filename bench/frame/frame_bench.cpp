@@ -1,0 +1,139 @@
+// 600 frames of a load like the ambiguous-motion demo (black frame, 5x5 fixation, 100
+// bars of 6x40, a few lines of text) flipped one refresh each. Reports the flip interval
+// from its own clock readings, missed frames, CPU per frame outside the retrace wait
+// and peak memory.
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "canvas/canvas.h"
+#include "core/exception.h"
+#include "core/rectangle.h"
+#include "platform/canvas_properties.h"
+
+using namespace Oculomata;
+
+namespace {
+double now(clockid_t clock) {
+  timespec ts;
+  clock_gettime(clock, &ts);
+  return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;  // ms
+}
+
+// A private Xvfb chosen by the server itself; returns its pid, or -1.
+pid_t startXvfb() {
+  int fds[2];
+  if (pipe(fds) != 0) return -1;
+  pid_t pid = fork();
+  if (pid == 0) {
+    close(fds[0]);
+    int devnull = open("/dev/null", O_RDWR);
+    dup2(devnull, 1);
+    dup2(devnull, 2);
+    const std::string fd = std::to_string(fds[1]);
+    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
+           static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(fds[1]);
+  std::string number;
+  pollfd p{fds[0], POLLIN, 0};
+  char c;
+  while (poll(&p, 1, 20000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+  close(fds[0]);
+  if (number.empty()) return -1;
+  setenv("DISPLAY", (":" + number).c_str(), 1);
+  return pid;
+}
+
+double percentile(std::vector<double> v, double q) {
+  std::sort(v.begin(), v.end());
+  return v[std::min(v.size() - 1, static_cast<size_t>(q * (v.size() - 1) + 0.5))];
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+  const bool ownServer = !(argc > 1 && std::strcmp(argv[1], "--display") == 0);
+  pid_t server = -1;
+  if (ownServer && (server = startXvfb()) < 0) {
+    std::fprintf(stderr, "could not start Xvfb\n");
+    return 1;
+  }
+  const int frames = 600, warmup = 30;
+  std::vector<double> intervals, cpu, processCpu;
+  int missed = 0, countedFailures = 0;
+  bool virtualRetrace = false;
+  try {
+    Canvas canvas(1024, 768, 32, 60.0, Canvas::FULLSCREEN);
+    virtualRetrace = canvas.platform()->usesVirtualRetrace();
+    const double period = canvas.getFrameDuration();
+    Rectangle fixation(5, 5), bar(6, 40);
+    fixation.centering(canvas.getCenter());
+    double last = 0;
+    for (int f = -warmup; f < frames; ++f) {
+      const double cpu0 = now(CLOCK_THREAD_CPUTIME_ID), proc0 = now(CLOCK_PROCESS_CPUTIME_ID);
+      canvas.clear(Color::black, Canvas::BACK);
+      canvas.rect(fixation, Color::white);
+      for (int i = 0; i < 100; ++i) {
+        const int step = (f + i * 7) % 50;
+        bar.centering(112 + i * 8 + step % 4, i % 2 ? 284 + step : 484 - step);
+        canvas.rect(bar, i % 2 ? Color::red : Color::green);
+      }
+      canvas.msg("Bar Width", 10, 20, Color::white);
+      canvas.var(6, 100, 40, Color::white, false);
+      canvas.msg("SOA", 10, 70, Color::white);
+      canvas.var(f, 100, 90, Color::white, false);
+      canvas.flip(1);
+      const double t = now(CLOCK_MONOTONIC);
+      const double cpu1 = now(CLOCK_THREAD_CPUTIME_ID), proc1 = now(CLOCK_PROCESS_CPUTIME_ID);
+      if (f >= 0) {
+        const double spin = canvas.platform()->lastWaitSpinning();
+        intervals.push_back((t - last) * 1000.0);  // us
+        cpu.push_back(cpu1 - cpu0 - spin);
+        processCpu.push_back(proc1 - proc0 - spin);
+        missed += static_cast<int>(std::floor((t - last) / period + 0.5)) - 1;
+        countedFailures += canvas.lastFailedFrames();
+      }
+      last = t;
+    }
+  } catch (const Exception& e) {
+    std::printf("%s\n", e.to_s().c_str());
+    return 1;
+  }
+  if (server > 0) {
+    kill(server, SIGTERM);
+    waitpid(server, nullptr, 0);
+  }
+
+  double sum = 0, sq = 0;
+  for (double v : intervals) sum += v;
+  const double mean = sum / intervals.size();
+  for (double v : intervals) sq += (v - mean) * (v - mean);
+  const double sd = std::sqrt(sq / (intervals.size() - 1));
+  rusage ru{};
+  getrusage(RUSAGE_SELF, &ru);
+  std::printf("swaps paced by: %s\n", virtualRetrace ? "virtual retrace clock" : "display retrace (swap interval 1)");
+  std::printf("frames: %d at 60 Hz\n", frames);
+  std::printf("flip interval: mean %.1f us, sd %.1f us, min %.1f us, max %.1f us\n", mean, sd,
+              *std::min_element(intervals.begin(), intervals.end()),
+              *std::max_element(intervals.begin(), intervals.end()));
+  std::printf("missed frames: %d by own clock, %d counted by the canvas\n", missed, countedFailures);
+  std::printf("main-thread CPU per frame outside the wait: median %.3f ms, p99 %.3f ms\n", percentile(cpu, 0.5),
+              percentile(cpu, 0.99));
+  std::printf("process CPU per frame outside the wait (renderer threads included): median %.3f ms, p99 %.3f ms\n",
+              percentile(processCpu, 0.5), percentile(processCpu, 0.99));
+  std::printf("peak RSS: %.1f MB\n", ru.ru_maxrss / 1024.0);
+  return 0;
+}
