@@ -1,7 +1,7 @@
 // Times matrix expressions against the same computation in Eigen 3 on the same inputs and
 // prints each case as a ratio of times measured in this run (ours / Eigen's). Also checks
 // that both give the same values within rounding, and times a 1024 x 768 grating from
-// Matrix::mesh.
+// Matrix::mesh and turning it into a grey image.
 //
 //   matrix_bench [seconds per measurement, default 0.3]
 #include <Eigen/Dense>
@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "image/image.h"
 #include "matrix/matrix.h"
 #include "wave/wave.h"
 
@@ -135,5 +136,19 @@ int main(int argc, char** argv) {
     sink += m(1, 1);
   }
   std::printf("Matrix::mesh 1024 x 768 grating: %.3f ms\n", best * 1e3);
+
+  const Matrix m = Matrix::mesh(flat, 768, grating, 1024);
+  Matrix grey;
+  grey = m + 0.5;  // 0 .. 1
+  Image picture;
+  picture.from(grey);  // allocates once; later calls write in place
+  best = 1e30;
+  const double begin = now();
+  while (now() - begin < budget) {
+    const double t0 = now();
+    picture.from(grey);
+    best = std::min(best, now() - t0);
+  }
+  std::printf("Image::from of that grating (grey): %.3f ms\n", best * 1e3);
   return 0;
 }

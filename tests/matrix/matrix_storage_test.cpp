@@ -258,3 +258,29 @@ TEST(MatrixKernels, Power) {
     EXPECT_TRUE(throwsError([&] { t.pow(a, bad, true); }, typeid(Matrix), "EXPRESSION ERROR", "Matrix must powered by int."));
   }
 }
+
+TEST(MatrixStorage, MoveTakesOverTheElements) {
+  Matrix a = fromRows({{1, 2}, {3, 4}});
+  const double* storage = &a(1, 1);
+  Matrix b(std::move(a));
+  EXPECT_EQ(&b(1, 1), storage);
+  EXPECT_EQ(b(2, 2), 4);
+  EXPECT_FALSE(a.has_instance());  // NOLINT(bugprone-use-after-move): the moved-from state is defined
+  // Moving from an expression evaluates it.
+  MatrixExpression sum = b + b;
+  Matrix c(std::move(static_cast<Matrix&>(sum)));
+  EXPECT_TRUE(sameMatrix(c, fromRows({{2, 4}, {6, 8}})));
+}
+
+#ifndef NDEBUG
+TEST(MatrixStorageDeathTest, IndexOutsideTheMatrixAssertsInDebugBuilds) {
+  const Matrix m(2, 3);
+  EXPECT_DEATH(m(3, 1), "index out of range");
+  EXPECT_DEATH(m(1, 0), "index out of range");
+  Matrix big(4, 4);
+  Range r;
+  1 <= r <= 2;
+  const MatrixExpression view = big(r, r);
+  EXPECT_DEATH(view(3, 3), "index out of range");  // inside the source, outside the view
+}
+#endif
