@@ -11,6 +11,10 @@
 #include "xorg_dummy.h"
 
 #include <X11/Xlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
 
 using namespace Oculomata;
 
@@ -101,4 +105,21 @@ TEST_F(ModeSwitch, AnExceptionWhileOpenRestoresTheDisplay) {
   EXPECT_EQ(XGrabPointer(d, DefaultRootWindow(d), True, 0, GrabModeAsync, GrabModeAsync, None, None, CurrentTime),
             GrabSuccess);
   XCloseDisplay(d);
+}
+
+// Still open when the child exits (reachable, so no leak is reported).
+Canvas* openAtExit = nullptr;
+
+TEST_F(ModeSwitch, ExitWithACanvasOpenRestoresTheMode) {
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    openAtExit = new Canvas(800, 600, 32, 60.0, Canvas::FULLSCREEN);
+    std::exit(50);  // as a key query may end the program, with the canvas still open
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 50);
+  expectMode(1024, 768, 60);
 }

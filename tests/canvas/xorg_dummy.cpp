@@ -53,7 +53,7 @@ const char* findXorg() {
 }
 }  // namespace
 
-XorgDummy::XorgDummy() {
+XorgDummy::XorgDummy() : owner_(getpid()) {
   if (geteuid() != 0) {
     error_ = "Xorg with the dummy driver needs root here";
     return;
@@ -125,6 +125,7 @@ XorgDummy::XorgDummy() {
 }
 
 XorgDummy::~XorgDummy() {
+  if (getpid() != owner_) return;
   if (pid_ > 0) {
     kill(pid_, SIGTERM);
     int status;

@@ -11,7 +11,8 @@ class XorgDummy {
 public:
   // Starts the server and points DISPLAY at it; check ok().
   XorgDummy();
-  // Stops the server, removes its files and restores DISPLAY.
+  // Stops the server, removes its files and restores DISPLAY (in the process that
+  // started it, not in a forked child).
   ~XorgDummy();
   XorgDummy(const XorgDummy&) = delete;
   XorgDummy& operator=(const XorgDummy&) = delete;
@@ -22,6 +23,7 @@ public:
 
 private:
   pid_t pid_ = -1;
+  pid_t owner_;  // the process that started the server; only it stops the server
   std::string dir_;
   std::string previous_;
   bool hadPrevious_ = false;

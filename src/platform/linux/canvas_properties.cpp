@@ -44,6 +44,25 @@ const char* const kApiError = "API Error";
 // before it. Main thread only.
 APICanvasProperties::Impl* newestOpen = nullptr;
 
+// A program that ends with exit() while a canvas is open (a key query may do that)
+// would leave the display in the canvas's mode: the X server ends grabs and windows of a
+// closed connection but keeps its mode. Put the saved modes back at exit.
+void restoreModesAtExit() {
+  for (APICanvasProperties::Impl* s = newestOpen; s; s = s->olderOpen) {
+    if (s->display && s->modeSwitched) {
+      switchScreenMode(s->display, s->screen, s->savedMode);
+      XSync(s->display, False);
+    }
+  }
+}
+
+void linkOpen(APICanvasProperties::Impl* s) {
+  static const bool registered = std::atexit(restoreModesAtExit) == 0;
+  (void)registered;
+  s->olderOpen = newestOpen;
+  newestOpen = s;
+}
+
 void unlinkOpen(APICanvasProperties::Impl* s) {
   for (APICanvasProperties::Impl** p = &newestOpen; *p; p = &(*p)->olderOpen)
     if (*p == s) {
@@ -181,8 +200,7 @@ void takeScreen(APICanvasProperties::Impl& s) {
   s.aux.create(s.width, s.height);
   AuxFramebuffer::activate(&s.aux);
   s.pacer.start(d, s.screen, s.window, s.refreshRate);
-  s.olderOpen = newestOpen;
-  newestOpen = &s;
+  linkOpen(&s);
 }
 
 ::Display* openDisplay() {
