@@ -8,6 +8,7 @@
 
 #include "canvas/canvas.h"
 #include "canvas/display.h"
+#include "console/console.h"
 #include "core/exception.h"
 #include "platform/canvas_properties.h"
 #include "pixels.h"
@@ -141,4 +142,28 @@ TEST(CanvasLifecycle, CentreKeepsHalvesWhereGetCenterTakesIntegerHalves) {
   EXPECT_EQ(canvas.getArea().right, 1024);
   EXPECT_EQ(canvas.getArea().bottom, 768);
   EXPECT_DOUBLE_EQ(canvas.getRefreshRate(), 60.0);  // Xvfb's mode has no rate
+}
+
+// The console draws during the two start-up flips, before the canvas is the default
+// canvas: its Display calls reach the canvas being opened, and nothing dereferences a
+// null default canvas.
+TEST(CanvasLifecycle, TheConsoleDrawsDuringTheStartUpFlips) {
+  OculomataTest::VirtualX server;
+  ASSERT_TRUE(server.ok()) << server.error();
+  int value = 7;
+  VariableMonitor_Console::add(value);
+  const Color savedBackground = VariableMonitor_Console::bgcolor_;
+  VariableMonitor_Console::bgcolor_ = Color::red;
+  VariableMonitor_Console::switchdrawing(true);
+  {
+    Canvas canvas(1024, 768, 32, 60.0, Canvas::FULLSCREEN);
+    auto shown = CanvasTest::readScreen();  // the second start-up frame
+    EXPECT_EQ(shown.at(0, 0), (RGB{255, 0, 0}));
+    EXPECT_EQ(shown.at(199, 49), (RGB{255, 0, 0}));
+    EXPECT_EQ(shown.at(200, 49), (RGB{0, 0, 0}));
+    EXPECT_EQ(shown.at(0, 50), (RGB{0, 0, 0}));
+  }
+  VariableMonitor_Console::switchdrawing(false);
+  VariableMonitor_Console::bgcolor_ = savedBackground;
+  VariableMonitor_Console::initialize();
 }
