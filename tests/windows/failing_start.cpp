@@ -1,0 +1,23 @@
+// A Windows program on the framework's WinMain whose user entry fails as its command line
+// asks: "mode" opens a canvas in a display mode the test server lacks (800 x 600), "text"
+// throws a text, "exception" throws an Exception, anything else returns at once.
+#include <windows.h>
+
+#include <cstring>
+
+#include "app/initialize.h"
+#include "canvas/canvas.h"
+#include "core/exception.h"
+#include "core/rectangle.h"
+
+void oculomata_main() {
+  Oculomata::initialize();
+  const char* what = GetCommandLineA();
+  if (std::strstr(what, " mode")) {
+    Oculomata::Canvas canvas(800, 600, 32, 60.0, Oculomata::Canvas::FULLSCREEN);
+  } else if (std::strstr(what, " text")) {
+    throw "A text thrown by the procedure";
+  } else if (std::strstr(what, " exception")) {
+    throw Oculomata::Exception(typeid(Oculomata::Rectangle), "SIZE ERROR", "Width is negative.");
+  }
+}

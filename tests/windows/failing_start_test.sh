@@ -1,0 +1,57 @@
+#!/usr/bin/env bash
+# Errors escaping the user's entry: one message box "Oculomata Notification" with the text
+# and an OK button; Return dismisses it and the program ends with status 1.
+#   failing_start_test.sh failing_start.exe window_text.exe     (run inside with-display)
+set -u
+here=$(cd "$(dirname "$0")" && pwd)
+source "$here/screen_lib.sh"
+exe=$1
+reader=$2
+failures=0
+
+check_case() {
+  local argument=$1 expected=$2
+  "$here/wine-run" "$exe" "$argument" &
+  local pid=$!
+  local seen
+  seen=$(OCULOMATA_WINE_TIMEOUT=40 "$here/wine-run" "$reader" "Oculomata Notification" | tr -d '\r')
+  local problems=""
+  grep -qxF "windows: 1" <<<"$seen" || problems+=" not exactly one box;"
+  grep -qxF "Static: $expected" <<<"$seen" || problems+=" text missing;"
+  [ "$(grep -c '^Button: ' <<<"$seen")" = 1 ] && grep -qxF "Button: OK" <<<"$seen" ||
+    problems+=" not a single OK button;"
+  xdotool key Return
+  for _ in $(seq 1 80); do
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.25
+  done
+  if kill -0 "$pid" 2>/dev/null; then
+    problems+=" Return did not dismiss the box;"
+    stop_program "$pid"
+  else
+    wait "$pid"
+    local status=$?
+    [ "$status" = 1 ] || problems+=" exit status $status, expected 1;"
+  fi
+  if [ -n "$problems" ]; then
+    echo "FAIL ($argument):$problems"
+    echo "$seen" | sed 's/^/    /'
+    failures=$((failures + 1))
+  else
+    echo "ok ($argument): \"$expected\""
+  fi
+}
+
+check_case mode "API Error (Failed to switch display mode)"
+check_case text "A text thrown by the procedure"
+check_case exception "Oculomata::Rectangle [SIZE ERROR] Width is negative."
+
+# Without an error there is no box and the status is 0.
+OCULOMATA_WINE_TIMEOUT=40 "$here/wine-run" "$exe" none
+status=$?
+if [ "$status" != 0 ]; then
+  echo "FAIL (none): exit status $status, expected 0"
+  failures=$((failures + 1))
+fi
+[ $failures -eq 0 ] && echo "PASS"
+exit $((failures > 0))
