@@ -15,6 +15,7 @@
 #include "core/exception.h"
 #include "randr_mode.h"
 #include "swap_pacing.h"
+#include "x_error_trap.h"
 
 namespace Oculomata {
 
@@ -192,11 +193,16 @@ void takeScreen(APICanvasProperties::Impl& s) {
   }
   XSetInputFocus(d, s.window, RevertToParent, CurrentTime);
 
-  s.context = glXCreateContext(d, visual, nullptr, True);
+  bool current = false;
+  {
+    // GLX reports some failures as X errors; the default handler would end the program.
+    XErrorTrap trap(d);
+    s.context = glXCreateContext(d, visual, nullptr, True);
+    current = s.context && glXMakeCurrent(d, s.window, s.context) && !trap.failed();
+  }
   XFree(visual);
   if (!s.context) fail("Failed to create an OpenGL context on the X display " + displayName() + ".");
-  if (!glXMakeCurrent(d, s.window, s.context))
-    fail("Failed to make the OpenGL context current on the X display " + displayName() + ".");
+  if (!current) fail("Failed to make the OpenGL context current on the X display " + displayName() + ".");
   s.aux.create(s.width, s.height);
   AuxFramebuffer::activate(&s.aux);
   s.pacer.start(d, s.screen, s.window, s.refreshRate);
