@@ -58,8 +58,16 @@ struct Listener {
 
 Listener listener;
 
-// A lost server connection ends the listener, not the process.
+// A lost server connection ends the listener, not the process. Xlib's I/O error handler is
+// process-wide: ours passes every other connection on to the handler it replaced.
 void onConnectionLost(::Display*, void*) { listener.ioError.store(true); }
+
+XIOErrorHandler previousIOErrorHandler = nullptr;
+
+int onIOError(::Display* d) {
+  if (d == listener.display && onListenerThread) return 0;  // the exit handler above follows
+  return previousIOErrorHandler ? previousIOErrorHandler(d) : 0;
+}
 
 // After fork the child has no listener thread; it forgets the parent's without touching the
 // connection or the thread, both of which belong to the parent.
@@ -189,6 +197,11 @@ void Listener::start() {
     return;
   }
   XSetIOErrorExitHandler(d, onConnectionLost, nullptr);
+  static bool ioHandlerSet = false;
+  if (!ioHandlerSet) {
+    previousIOErrorHandler = XSetIOErrorHandler(onIOError);
+    ioHandlerSet = true;
+  }
 
   LinuxInput::clearTables();
   LinuxInput::bindKeys(d);
@@ -237,11 +250,22 @@ void Listener::stop() {
   if (!thread) return;
   stopping.store(true);
   wake();
+  if (onListenerThread) {
+    // exit() called on the listener itself (from another library's handler): it cannot wait
+    // for itself, and the process is ending anyway.
+    thread->detach();
+    return;
+  }
   thread->join();
   delete thread;
   thread = nullptr;
   running.store(false);
-  XCloseDisplay(display);
+  // After an I/O error Xlib's connection state is broken and XCloseDisplay can block for
+  // ever; the dead connection is left behind (its socket is closed).
+  if (ioError.load())
+    close(ConnectionNumber(display));
+  else
+    XCloseDisplay(display);
   display = nullptr;
   close(wakeFd);
   wakeFd = -1;
