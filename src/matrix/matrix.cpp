@@ -22,7 +22,7 @@ const MatrixExpression* asExpression(const Matrix& m) {
 
 Matrix::elem_ptr::elem_ptr(const Matrix& m) {
   m.get_element_ptr(base, first, stride);
-  end = first + static_cast<long>(stride) * m.getRows();
+  rows = m.getRows();
 }
 
 Matrix::Matrix()
@@ -172,7 +172,7 @@ Matrix& Matrix::operator=(const MatrixExpression& e) {
 
 Matrix& Matrix::substitute(double v) {
   const elem_ptr t(*this);
-  for (double* row = t.first; row != t.end; row += t.stride) MatrixRows::fill(row, cols_, v);
+  for (int i = 1; i <= t.rows; i++) MatrixRows::fill(t.row(i), cols_, v);
   return *this;
 }
 
@@ -195,9 +195,11 @@ double Matrix::max() const {
   if (!has_instance()) throw Exception(typeid(*this), "OPERAND ERROR", "This operated matrix has no instance");
   const elem_ptr p(*this);
   double current = p.first[0];
-  for (double* row = p.first; row != p.end; row += p.stride)
+  for (int i = 1; i <= p.rows; i++) {
+    const double* row = p.row(i);
     for (int j = 0; j < cols_; j++)
       if (current <= row[j]) current = row[j];
+  }
   return current;
 }
 
@@ -205,16 +207,20 @@ double Matrix::min() const {
   if (!has_instance()) throw Exception(typeid(*this), "OPERAND ERROR", "This operated matrix has no instance");
   const elem_ptr p(*this);
   double current = p.first[0];
-  for (double* row = p.first; row != p.end; row += p.stride)
+  for (int i = 1; i <= p.rows; i++) {
+    const double* row = p.row(i);
     for (int j = 0; j < cols_; j++)
       if (row[j] <= current) current = row[j];
+  }
   return current;
 }
 
 Matrix& Matrix::each(double (*f)(double)) {
   const elem_ptr p(*this);
-  for (double* row = p.first; row != p.end; row += p.stride)
+  for (int i = 1; i <= p.rows; i++) {
+    double* row = p.row(i);
     for (int j = 0; j < cols_; j++) row[j] = f(row[j]);
+  }
   return *this;
 }
 
@@ -226,7 +232,8 @@ void Matrix::track(int depth) const {
 std::ostream& operator<<(std::ostream& out, const Matrix& m) {
   if (!m.has_instance()) return out;
   const Matrix::elem_ptr p(m);
-  for (double* row = p.first; row != p.end; row += p.stride) {
+  for (int i = 1; i <= p.rows; i++) {
+    const double* row = p.row(i);
     for (int j = 0; j < m.getCols(); j++) out << row[j] << '\t';
     out << std::endl;
   }

@@ -35,13 +35,13 @@ public:
     MASK = 15          // whole-matrix view marked for element-by-element arithmetic (~a)
   };
 
-  // A cursor over a matrix's region: start of the storage, element (1, 1), row stride,
-  // and one past the last row.
+  // A cursor over a matrix's region: start of the storage, element (1, 1), row stride and
+  // number of rows.
   struct elem_ptr {
     double* base;
     double* first;
     int stride;
-    double* end;
+    int rows;
     // Asks m for its region; throws "Memory not allocated" when m has no elements.
     explicit elem_ptr(const Matrix& m);
     // Start of row i (1-based).

@@ -12,7 +12,7 @@ namespace Oculomata {
 
 Matrix& Matrix::add(double s, bool plus) {
   const elem_ptr t(*this);
-  for (double* row = t.first; row != t.end; row += t.stride) MatrixRows::addScalar(row, cols_, s, plus);
+  for (int i = 1; i <= t.rows; i++) MatrixRows::addScalar(t.row(i), cols_, s, plus);
   return *this;
 }
 
