@@ -298,6 +298,22 @@ TEST_F(DrawTest, ProgressBarIsDrawnOnTheVisibleBufferAndCapped) {
   }
 }
 
+TEST_F(DrawTest, ProgressBarLeavesTheShownFrameAroundIt) {
+  canvas->clear(Color::red, Canvas::BACK);
+  canvas->flip(1);
+  canvas->clear(Color::green, Canvas::BACK);  // the next frame, being drawn
+  canvas->progressbar(0.5);
+  auto s = CanvasTest::readScreen();
+  EXPECT_EQ(s.at(0, 0), (RGB{0, 0, 255}));
+  EXPECT_EQ(s.at(500, 500), (RGB{255, 0, 0}));
+  EXPECT_EQ(s.at(102, 0), (RGB{255, 0, 0}));
+  EXPECT_EQ(back().at(500, 500), (RGB{0, 255, 0}));  // the back buffer is untouched
+  canvas->progressbar(0.75);                           // again, without a swap between
+  s = CanvasTest::readScreen();
+  EXPECT_EQ(s.at(70, 5), (RGB{0, 0, 255}));
+  EXPECT_EQ(s.at(500, 500), (RGB{255, 0, 0}));
+}
+
 TEST_F(DrawTest, ProgressBarTakesItsRectangleAndColours) {
   Rectangle r;
   r.set(200, 100, 299, 109);

@@ -1,5 +1,7 @@
 #include "aux_framebuffer.h"
 
+#include <X11/Xutil.h>
+
 #include "platform/aux_buffers.h"
 #include "platform_gl.h"
 
@@ -29,6 +31,7 @@ bool bind(GLenum side, AuxBuffers::Buffer b) {
     return true;
   }
   glBindFramebuffer(side, 0);
+  if (b == AuxBuffers::FRONT && side == GL_DRAW_FRAMEBUFFER && current) current->refreshFront();
   const GLenum buffer = b == AuxBuffers::FRONT ? GL_FRONT : GL_BACK;
   if (side == GL_DRAW_FRAMEBUFFER)
     glDrawBuffer(buffer);
@@ -84,6 +87,40 @@ void AuxFramebuffer::destroy() {
   framebuffer = 0;
   renderbuffers[0] = renderbuffers[1] = 0;
   complete = false;
+}
+
+void AuxFramebuffer::attachWindow(::Display* d, Window w) {
+  display = d;
+  window = w;
+  frontStale = true;
+}
+
+void AuxFramebuffer::refreshFront() {
+  if (!frontStale || !display || !window) return;
+  frontStale = false;
+  XImage* image = XGetImage(display, window, 0, 0, width, height, AllPlanes, ZPixmap);
+  if (!image) return;
+  if (image->bits_per_pixel == 32 && image->byte_order == LSBFirst && image->red_mask == 0xff0000 &&
+      image->green_mask == 0xff00 && image->blue_mask == 0xff) {
+    // Rows come top first: draw them downwards from the top-left corner, as they are.
+    glPushAttrib(GL_ALL_ATTRIB_BITS);
+    glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
+    glDisable(GL_BLEND);
+    glDisable(GL_ALPHA_TEST);
+    glDisable(GL_SCISSOR_TEST);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
+    glDrawBuffer(GL_FRONT);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, image->bytes_per_line / 4);
+    glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
+    glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
+    glPixelZoom(1.0f, -1.0f);
+    glWindowPos2i(0, height);
+    glDrawPixels(width, height, GL_BGRA, GL_UNSIGNED_BYTE, image->data);
+    glPopClientAttrib();
+    glPopAttrib();
+  }
+  XDestroyImage(image);
 }
 
 void AuxFramebuffer::activate(AuxFramebuffer* fb) { current = fb; }

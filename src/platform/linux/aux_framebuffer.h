@@ -1,4 +1,6 @@
 #pragma once
+#include <X11/Xlib.h>
+
 // The extra colour buffers of a canvas context on drivers without auxiliary buffers:
 // one framebuffer object of the display's size with two RGBA8 colour renderbuffers
 // (attachment 0 is AUX0, attachment 1 is AUX1). Owned by the canvas's platform object;
@@ -16,6 +18,18 @@ public:
   static void activate(AuxFramebuffer* fb);
   static AuxFramebuffer* active();
 
+  // The window whose front buffer FRONT means. On software GLX the front buffer is a
+  // client-side copy that swaps do not update, and a flush after drawing into it shows
+  // the whole copy: it is refreshed from the window before drawing into it after a swap.
+  void attachWindow(::Display* display, Window window);
+  // Called after every swap: the front copy no longer matches the window.
+  void swapped() { frontStale = true; }
+  // Loads what the window shows into the front buffer when a swap made it stale.
+  void refreshFront();
+
+  ::Display* display = nullptr;
+  Window window = 0;
+  bool frontStale = true;
   unsigned int framebuffer = 0;
   unsigned int renderbuffers[2] = {0, 0};
   int width = 0, height = 0;

@@ -204,6 +204,7 @@ void takeScreen(APICanvasProperties::Impl& s) {
   if (!s.context) fail("Failed to create an OpenGL context on the X display " + displayName() + ".");
   if (!current) fail("Failed to make the OpenGL context current on the X display " + displayName() + ".");
   s.aux.create(s.width, s.height);
+  s.aux.attachWindow(d, s.window);
   AuxFramebuffer::activate(&s.aux);
   s.pacer.start(d, s.screen, s.window, s.refreshRate);
   linkOpen(&s);
@@ -270,7 +271,9 @@ void APICanvasProperties::generateCanvasInstance() {
 }
 
 void APICanvasProperties::flip() {
-  if (impl_->created) impl_->pacer.swap();
+  if (!impl_->created) return;
+  impl_->pacer.swap();
+  impl_->aux.swapped();
 }
 
 void APICanvasProperties::destroyCanvasInstance() {
