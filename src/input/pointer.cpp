@@ -1,8 +1,20 @@
-// The framework's pointer cross, drawn into every flipped frame when shown.
+// The framework's pointer cross, drawn into every flipped frame when shown: a white cross
+// nine pixels across with a one-pixel black outline, centred on the pointer position.
+#include "core/color.h"
+#include "core/rectangle.h"
 #include "input/mouse.h"
 
 namespace Oculomata {
 
-void Mouse::drawPointer() {}
+void Mouse::drawPointer() {
+  if (!show_local_pointer_) return;
+  // The coordinates as the listener last copied them; reading them asks nothing of it.
+  const int px = x.coordinate_.load(std::memory_order_relaxed);
+  const int py = y.coordinate_.load(std::memory_order_relaxed);
+  Rectangle(11, 3).centering(px, py).draw(Color::black);
+  Rectangle(3, 11).centering(px, py).draw(Color::black);
+  Rectangle(9, 1).centering(px, py).draw(Color::white);
+  Rectangle(1, 9).centering(px, py).draw(Color::white);
+}
 
 }  // namespace Oculomata
