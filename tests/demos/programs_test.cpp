@@ -15,6 +15,14 @@ using namespace VantorelTest;
 
 namespace {
 
+// How soon a program must end after escape. Built with sanitizers, the leak check and
+// the runtime's own teardown at exit take seconds of their own.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr double kEndSeconds = 6.0;
+#else
+constexpr double kEndSeconds = 1.0;
+#endif
+
 const Rgb kRed{255, 0, 0};
 const Rgb kGreen{0, 255, 0};
 const Rgb kYellow{255, 255, 0};
@@ -170,7 +178,7 @@ TEST_F(ProgramsTest, VantorelShowsTheDemoFollowsTheConsoleAndEndsOnEscape) {
   EXPECT_TRUE(dimGreen);
 
   ASSERT_TRUE(tapKey("Escape"));
-  ASSERT_TRUE(run.waitEnd(1.0)) << "still running a second after escape";
+  ASSERT_TRUE(run.waitEnd(kEndSeconds)) << "still running " << kEndSeconds << " s after escape";
   EXPECT_EQ(run.status(), 0);
   EXPECT_EQ(run.output(), "");
 }
@@ -223,7 +231,7 @@ TEST_F(ProgramsTest, SegmentationShowsMaskedDriftAndItsTemporalFrequency) {
   EXPECT_EQ(activeConsoleItem(s, 6), 1);
 
   ASSERT_TRUE(tapKey("Escape"));
-  ASSERT_TRUE(run.waitEnd(1.0));
+  ASSERT_TRUE(run.waitEnd(kEndSeconds));
   EXPECT_EQ(run.status(), 0);
 }
 
