@@ -13,6 +13,7 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -27,8 +28,10 @@ namespace Oculomata {
 namespace {
 
 using SteadyClock = std::chrono::steady_clock;
-// How often the pointer is read when nothing moves it (warps by other programs, held buttons).
-constexpr auto kPointerPeriod = std::chrono::milliseconds(10);
+// How often the pointer is read when nothing moves it (warps send no events), and how often
+// while the primary button is held, so that its consumed PRESSED byte is set again soon.
+constexpr auto kPointerPeriod = std::chrono::milliseconds(100);
+constexpr auto kHeldButtonPeriod = std::chrono::milliseconds(5);
 
 thread_local bool onListenerThread = false;
 
@@ -136,6 +139,7 @@ void handleEvent(::Display* d, XEvent& ev, bool& moved) {
 
 void run(::Display* d) {
   onListenerThread = true;
+  pthread_setname_np(pthread_self(), "oculomata-input");  // findable in top, gdb and /proc
   pollfd fds[2] = {{ConnectionNumber(d), POLLIN, 0}, {listener.wakeFd, POLLIN, 0}};
   auto nextRead = SteadyClock::now() + kPointerPeriod;
   while (!listener.stopping.load() && !listener.ioError.load()) {
@@ -152,9 +156,10 @@ void run(::Display* d) {
       continue;
     }
     auto now = SteadyClock::now();
+    if (LinuxInput::buttonHeld()) nextRead = std::min(nextRead, now + kHeldButtonPeriod);
     if (now >= nextRead) {
       Mouse::update();
-      nextRead = now + kPointerPeriod;
+      nextRead = now + (LinuxInput::buttonHeld() ? kHeldButtonPeriod : kPointerPeriod);
       continue;
     }
     int timeout = static_cast<int>(

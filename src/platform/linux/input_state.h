@@ -23,6 +23,8 @@ void clearBindings();
 void setButtonDown(bool down);
 // One mouse step for the primary button: rows and latches, from the raw state.
 void buttonStep();
+// Whether the raw state has the primary button down.
+bool buttonHeld();
 
 // The pointer position with a warp generation: the main thread bumps the generation when it
 // asks for a warp, and a position read before the warp is never stored over it.

@@ -76,6 +76,8 @@ void clearBindings() {
 
 void setButtonDown(bool down) { buttonDown.store(down, std::memory_order_relaxed); }
 
+bool buttonHeld() { return buttonDown.load(std::memory_order_relaxed); }
+
 void buttonStep() {
   bool down = buttonDown.load(std::memory_order_relaxed);
   bool was = buttonLast.exchange(down, std::memory_order_acq_rel);
