@@ -2,6 +2,7 @@
 // that no error leaves a file open.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -327,6 +328,26 @@ TEST(PngLoad, LargeDimensionsAreRefusedCleanly) {
     EXPECT_EQ(e.message(), "Image failed to allocate memory.") << e.to_s();
   }
   EXPECT_FALSE(im.hasBitmap());
+}
+
+// Found by fuzzing: a 57-byte file whose text chunk claims a gigabyte made the library
+// allocate that gigabyte (and take seconds under the sanitizers) before noticing the short
+// file. Such chunks are now skipped unread; the peak memory shows it in the sanitizer build.
+TEST(PngLoad, HugeTextChunkInATinyFileIsNotAllocated) {
+  TempDir dir;
+  Image src(1, 1, Image::GRAY, Image::BYTE);
+  src.save(dir.file("one.png"));
+  std::vector<unsigned char> b = readBytes(dir.file("one.png"));
+  const unsigned char text[] = {0x3F, 0xFF, 0xFF, 0xFF, 't', 'E', 'X', 't', 'K', 'e', 'y', 0};
+  b.insert(b.begin() + 33, text, text + sizeof text);  // right after the header chunk
+  writeBytes(dir.file("text.png"), b);
+
+  rusage before{}, after{};
+  getrusage(RUSAGE_SELF, &before);
+  Image im;
+  expectThrow([&] { im.load(dir.file("text.png")); }, kBridge, "FILE FORMAT ERROR", kNotPng);
+  getrusage(RUSAGE_SELF, &after);
+  EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 256L * 1024) << "kilobytes";
 }
 
 }  // namespace
