@@ -279,6 +279,26 @@ TEST_F(ProgramsTest, MixedMotionRunsContinuouslyAndThenATrialOnSpace) {
   EXPECT_EQ(run.status(), 0);
 }
 
+TEST_F(ProgramsTest, MixedMotionSpacePressedInModeZeroStartsATrialOnTheSwitch) {
+  ProgramRun run(VANTOREL_MIX);
+  ASSERT_TRUE(run.started());
+  auto running = [](const ScreenShot& s) { return fixationShown(s) && activeConsoleItem(s, 8) == 0; };
+  ASSERT_TRUE(running(waitForScreen(running, 20))) << run.output();
+  // Mode 0 does not ask for the space bar, so its press stays latched.
+  ASSERT_TRUE(tapKey("space"));
+  pause(0.3);
+  ASSERT_TRUE(selectItem(1, 8));
+  ASSERT_TRUE(tapKey("Right"));
+  auto yellow = [](const ScreenShot& sh) {
+    const auto bars = barsOnRow(sh, 264, 200, 830);
+    return bars.size() == 4 && bars[0].colour == kYellow;
+  };
+  EXPECT_TRUE(yellow(waitForScreen(yellow, 5)));
+  ASSERT_TRUE(tapKey("Escape"));
+  ASSERT_TRUE(run.waitEnd(40.0));
+  EXPECT_EQ(run.status(), 0);
+}
+
 TEST(ProgramsErrorTest, DisplayModeThatIsNotAvailableIsReportedWithStatusOne) {
   OculomataTest::VirtualX x(800, 600, 24);
   if (!x.ok()) GTEST_SKIP() << x.error();
