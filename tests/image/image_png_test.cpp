@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <functional>
 
 #include <zlib.h>
 
@@ -348,6 +349,48 @@ TEST(PngLoad, HugeTextChunkInATinyFileIsNotAllocated) {
   expectThrow([&] { im.load(dir.file("text.png")); }, kBridge, "FILE FORMAT ERROR", kNotPng);
   getrusage(RUSAGE_SELF, &after);
   EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 256L * 1024) << "kilobytes";
+}
+
+// Runs f with standard output and standard error sent to a file; returns what was written.
+std::string captureOutput(const std::function<void()>& f, const TempDir& dir) {
+  std::fflush(stdout);
+  std::fflush(stderr);
+  const std::string path = dir.file("captured.txt");
+  std::FILE* sink = std::fopen(path.c_str(), "w");
+  const int out = dup(1), err = dup(2);
+  dup2(fileno(sink), 1);
+  dup2(fileno(sink), 2);
+  f();
+  std::fflush(stdout);
+  std::fflush(stderr);
+  dup2(out, 1);
+  dup2(err, 2);
+  close(out);
+  close(err);
+  std::fclose(sink);
+  const std::vector<unsigned char> text = readBytes(path);
+  return std::string(text.begin(), text.end());
+}
+
+TEST(PngLoad, LibraryWarningsStayOffTheOutput) {
+  // An ancillary chunk with a wrong checksum is a warning for the library, not an error.
+  TempDir dir;
+  Image src(2, 2, Image::RGB, Image::BYTE);
+  src.pix(1, 1, Color::red);
+  src.save(dir.file("ok.png"));
+  std::vector<unsigned char> b = readBytes(dir.file("ok.png"));
+  const unsigned char text[] = {0, 0, 0, 3, 't', 'E', 'X', 't', 'a', 0, 'b', 1, 2, 3, 4};
+  b.insert(b.begin() + 33, text, text + sizeof text);
+  writeBytes(dir.file("warn.png"), b);
+  Image im;
+  const std::string said = captureOutput([&] { im.load(dir.file("warn.png")); }, dir);
+  EXPECT_EQ(said, "");
+  EXPECT_EQ(im.getPix(1, 1), Color::red);
+  // Errors are as quiet.
+  writeBytes(dir.file("bad.png"), std::vector<unsigned char>(b.begin(), b.begin() + 40));
+  const std::string saidOnError = captureOutput(
+      [&] { expectThrow([&] { im.load(dir.file("bad.png")); }, kBridge, "FILE FORMAT ERROR", kNotPng); }, dir);
+  EXPECT_EQ(saidOnError, "");
 }
 
 }  // namespace
