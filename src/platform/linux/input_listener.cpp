@@ -192,7 +192,8 @@ void Listener::start() {
   if (!d) return;
   int event = 0, error = 0, major = 2, minor = 2;
   if (!XQueryExtension(d, "XInputExtension", &xiOpcode, &event, &error) ||
-      XIQueryVersion(d, &major, &minor) != Success || major < 2) {
+      XIQueryVersion(d, &major, &minor) != Success || major < 2 || (major == 2 && minor < 1)) {
+    // Before XInput 2.1 raw events reach only a client that grabs the device.
     XCloseDisplay(d);
     return;
   }
