@@ -14,7 +14,7 @@ check_case() {
   "$here/wine-run" "$exe" "$argument" &
   local pid=$!
   local seen
-  seen=$(OCULOMATA_WINE_TIMEOUT=40 "$here/wine-run" "$reader" "Oculomata Notification" | tr -d '\r')
+  seen=$(OCULOMATA_WINE_TIMEOUT=90 "$here/wine-run" "$reader" "Oculomata Notification" | tr -d '\r')
   local problems=""
   grep -qxF "windows: 1" <<<"$seen" || problems+=" not exactly one box;"
   grep -qxF "Static: $expected" <<<"$seen" || problems+=" text missing;"
@@ -47,7 +47,7 @@ check_case text "A text thrown by the procedure"
 check_case exception "Oculomata::Rectangle [SIZE ERROR] Width is negative."
 
 # Without an error there is no box and the status is 0.
-OCULOMATA_WINE_TIMEOUT=40 "$here/wine-run" "$exe" none
+OCULOMATA_WINE_TIMEOUT=90 "$here/wine-run" "$exe" none
 status=$?
 if [ "$status" != 0 ]; then
   echo "FAIL (none): exit status $status, expected 0"

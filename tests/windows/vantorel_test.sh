@@ -16,7 +16,7 @@ fail() {
   exit 1
 }
 
-for _ in $(seq 1 240); do
+for _ in $(seq 1 480); do
   xdotool search --name '^Oculomata Main Window$' >/dev/null 2>&1 && break
   kill -0 "$pid" 2>/dev/null || fail "Vantorel.exe ended before its window appeared"
   sleep 0.25

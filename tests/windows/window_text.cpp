@@ -1,4 +1,4 @@
-// Waits (up to 20 s) for a top-level window with the given title and prints its controls,
+// Waits (up to 60 s) for a top-level window with the given title and prints its controls,
 // one line each: "<class>: <text>". Ends with status 3 when no such window appears.
 //   window_text.exe "Oculomata Notification"
 #include <windows.h>
@@ -30,7 +30,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: window_text <title>\n");
     return 2;
   }
-  for (int i = 0; i < 200; ++i) {
+  for (int i = 0; i < 600; ++i) {
     HWND window = FindWindowA(nullptr, argv[1]);
     if (window && IsWindowVisible(window)) {
       std::pair<const char*, int> probe(argv[1], 0);

@@ -41,14 +41,18 @@ void SwapPacer::start(HDC dc, double rate) {
   period_ = frequency / rate;
   virtual_ = true;
   if (GLExtensions::setSwapInterval(1)) {
-    // Three swaps take at least two retraces on a display that waits for them.
+    // After one swap to settle, four swaps take at least three retraces on a display that
+    // waits for them; a display that does not is much faster.
+    glClear(GL_COLOR_BUFFER_BIT);
+    SwapBuffers(dc_);
+    glFinish();
     const int64_t before = counterNow();
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < 4; ++i) {
       glClear(GL_COLOR_BUFFER_BIT);
       SwapBuffers(dc_);
     }
     glFinish();
-    virtual_ = static_cast<double>(counterNow() - before) < 1.5 * period_;
+    virtual_ = static_cast<double>(counterNow() - before) < 2.5 * period_;
   }
   origin_ = counterNow();
 }
