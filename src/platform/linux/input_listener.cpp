@@ -17,6 +17,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <new>
 #include <thread>
 
 #include "input_state.h"
@@ -39,7 +40,9 @@ struct Listener {
   ::Display* display = nullptr;     // listener only once the thread runs
   int xiOpcode = 0;
   int wakeFd = -1;                  // eventfd: stop, warp and step requests
-  std::thread* thread = nullptr;    // main thread only
+  // The thread lives in static storage, so a child after fork can forget it without a leak.
+  alignas(std::thread) unsigned char threadStorage[sizeof(std::thread)];
+  std::thread* thread = nullptr;    // main thread only; points into threadStorage
   std::atomic<bool> running{false};
   std::atomic<bool> stopping{false};
   std::atomic<bool> stepRequested{false};
@@ -75,9 +78,9 @@ int onIOError(::Display* d) {
 // After fork the child has no listener thread; it forgets the parent's without touching the
 // connection or the thread, both of which belong to the parent.
 void forgetListenerInChild() {
-  if (listener.display) close(ConnectionNumber(listener.display));
-  if (listener.wakeFd >= 0) close(listener.wakeFd);
-  listener.display = nullptr;
+  if (!listener.thread) return;
+  close(ConnectionNumber(listener.display));  // the Display itself stays, unused
+  close(listener.wakeFd);
   listener.wakeFd = -1;
   listener.thread = nullptr;
   listener.running.store(false);
@@ -248,7 +251,7 @@ void Listener::start() {
   stopping.store(false);
   ioError.store(false);
   stepRequested.store(false);
-  thread = new std::thread(run, d);
+  thread = new (threadStorage) std::thread(run, d);
   running.store(true);
 }
 
@@ -260,10 +263,12 @@ void Listener::stop() {
     // exit() called on the listener itself (from another library's handler): it cannot wait
     // for itself, and the process is ending anyway.
     thread->detach();
+    thread->~thread();
+    thread = nullptr;
     return;
   }
   thread->join();
-  delete thread;
+  thread->~thread();
   thread = nullptr;
   running.store(false);
   // After an I/O error Xlib's connection state is broken and XCloseDisplay can block for
