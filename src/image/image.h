@@ -67,7 +67,9 @@ public:
   Color getPix(int x, int y) const;
   // The raw buffer of that precision (null when the image has the other precision).
   void* getbitmap(PixelComponentsPrecision precision);
-  // Component-wise difference, scaled by 16 (see the image documentation); same format required.
+  // Difference of every component, padding included, for images of one format: bytes become
+  // ((own - other) mod 256) x 16 when that is at most 15, else 0; floats |own - other| x 16,
+  // or 256 when it exceeds 15. Throws "Format Error" for another format or size.
   Image& operator-=(Image& other);
 
   double getWidth() const { return double(width_); }
