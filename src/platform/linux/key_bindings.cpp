@@ -7,10 +7,7 @@
 // JIS keyboards (yen, underscore, keypad comma) bind only there.
 #include "key_bindings.h"
 
-#include <X11/XKBlib.h>
 #include <X11/keysym.h>
-
-#include <vector>
 
 #include "input/keyboard.h"
 #include "input_state.h"
@@ -20,57 +17,70 @@ namespace LinuxInput {
 
 namespace {
 
-// The core keyboard mapping, for lookups by column.
-class KeyMapping {
+class Lookup {
 public:
-  explicit KeyMapping(::Display* d) {
-    XDisplayKeycodes(d, &min_, &max_);
-    KeySym* syms = XGetKeyboardMapping(d, static_cast<KeyCode>(min_), max_ - min_ + 1, &per_);
-    if (syms) {
-      syms_.assign(syms, syms + static_cast<size_t>(max_ - min_ + 1) * per_);
-      XFree(syms);
-    }
+  explicit Lookup(const KeysymTable& t) : t_(t) {
+    count_ = t.perKeycode > 0 ? static_cast<int>(t.syms.size()) / t.perKeycode : 0;
   }
   KeySym at(int keycode, int column) const {
-    if (column >= per_ || keycode < min_ || keycode > max_) return NoSymbol;
-    return syms_[static_cast<size_t>(keycode - min_) * per_ + column];
+    int i = keycode - t_.minKeycode;
+    if (column >= t_.perKeycode || i < 0 || i >= count_) return NoSymbol;
+    return t_.syms[static_cast<size_t>(i) * t_.perKeycode + column];
+  }
+  // The first key with s in the lowest column that has it (as XKeysymToKeycode searches).
+  unsigned anyLevel(KeySym s) const {
+    if (s == NoSymbol) return 0;
+    for (int c = 0; c < t_.perKeycode; ++c)
+      for (int k = t_.minKeycode; k < t_.minKeycode + count_; ++k)
+        if (at(k, c) == s) return static_cast<unsigned>(k);
+    return 0;
+  }
+  unsigned firstOf(KeySym s, KeySym fallback) const {
+    unsigned k = anyLevel(s);
+    return k ? k : anyLevel(fallback);
   }
   // The first key whose unshifted keysym is s (and whose shifted one is shifted, if given).
   unsigned findBase(KeySym s, KeySym shifted = NoSymbol) const {
-    for (int k = min_; k <= max_; ++k)
+    for (int k = t_.minKeycode; k < t_.minKeycode + count_; ++k)
       if (at(k, 0) == s && (shifted == NoSymbol || at(k, 1) == shifted)) return static_cast<unsigned>(k);
     return 0;
   }
 
 private:
-  int min_ = 0, max_ = -1, per_ = 0;
-  std::vector<KeySym> syms_;
+  const KeysymTable& t_;
+  int count_ = 0;
 };
-
-// A key found by keysym on any level, lowest level first; 0 when the layout has none.
-unsigned anyLevel(::Display* d, KeySym s) { return XKeysymToKeycode(d, s); }
-
-unsigned firstOf(::Display* d, std::initializer_list<KeySym> syms) {
-  for (KeySym s : syms)
-    if (unsigned k = anyLevel(d, s)) return k;
-  return 0;
-}
 
 }  // namespace
 
-void bindKeys(::Display* d) {
-  clearBindings();
-  KeyMapping map(d);
+KeysymTable readKeysyms(::Display* d) {
+  KeysymTable t;
+  int min = 0, max = -1;
+  XDisplayKeycodes(d, &min, &max);
+  t.minKeycode = min;
+  KeySym* syms = XGetKeyboardMapping(d, static_cast<KeyCode>(min), max - min + 1, &t.perKeycode);
+  if (syms) {
+    t.syms.assign(syms, syms + static_cast<size_t>(max - min + 1) * t.perKeycode);
+    XFree(syms);
+  } else {
+    t.perKeycode = 0;
+  }
+  return t;
+}
+
+std::array<unsigned, 128> bindingsFor(const KeysymTable& table) {
+  std::array<unsigned, 128> b{};
+  Lookup map(table);
   const bool jis = map.findBase(XK_at) != 0;
 
   static const KeySym digits[10] = {XK_1, XK_2, XK_3, XK_4, XK_5, XK_6, XK_7, XK_8, XK_9, XK_0};
-  for (int i = 0; i < 10; ++i) bindKey(Keyboard::NUM_1 + i, anyLevel(d, digits[i]));
-  for (int i = 0; i < 26; ++i) bindKey(Keyboard::A + i, anyLevel(d, XK_a + i));
+  for (int i = 0; i < 10; ++i) b[Keyboard::NUM_1 + i] = map.anyLevel(digits[i]);
+  for (int i = 0; i < 26; ++i) b[Keyboard::A + i] = map.anyLevel(XK_a + i);
   static const KeySym pad[10][2] = {{XK_KP_0, XK_KP_Insert}, {XK_KP_1, XK_KP_End},  {XK_KP_2, XK_KP_Down},
                                     {XK_KP_3, XK_KP_Next},   {XK_KP_4, XK_KP_Left}, {XK_KP_5, XK_KP_Begin},
                                     {XK_KP_6, XK_KP_Right},  {XK_KP_7, XK_KP_Home}, {XK_KP_8, XK_KP_Up},
                                     {XK_KP_9, XK_KP_Prior}};
-  for (int i = 0; i < 10; ++i) bindKey(Keyboard::PAD_0 + i, firstOf(d, {pad[i][0], pad[i][1]}));
+  for (int i = 0; i < 10; ++i) b[Keyboard::PAD_0 + i] = map.firstOf(pad[i][0], pad[i][1]);
 
   struct Fixed { Keyboard::KeyCode code; KeySym sym, fallback; };
   static const Fixed fixed[] = {
@@ -87,7 +97,7 @@ void bindKeys(::Display* d) {
       {Keyboard::PAD_DIVIDE, XK_KP_Divide, NoSymbol}, {Keyboard::PAD_EQUAL, XK_KP_Equal, NoSymbol},
       {Keyboard::PAD_CLEAR, XK_Clear, NoSymbol},
   };
-  for (const Fixed& f : fixed) bindKey(f.code, firstOf(d, {f.sym, f.fallback}));
+  for (const Fixed& f : fixed) b[f.code] = map.firstOf(f.sym, f.fallback);
 
   // One key position, two legends: unshifted keysym on a JIS layout, on a US layout.
   struct Placed { Keyboard::KeyCode code; KeySym jisSym, usSym; };
@@ -97,15 +107,22 @@ void bindKeys(::Display* d) {
       {Keyboard::RIGHT_BRACKET, XK_bracketright, XK_backslash},
       {Keyboard::AT, XK_at, XK_bracketleft},
   };
-  for (const Placed& p : placed) bindKey(p.code, map.findBase(jis ? p.jisSym : p.usSym));
+  for (const Placed& p : placed) b[p.code] = map.findBase(jis ? p.jisSym : p.usSym);
 
   if (jis) {
     // The yen key carries backslash and bar on X's JIS layouts; underscore sits beside right shift.
-    unsigned yen = anyLevel(d, XK_yen);
-    bindKey(Keyboard::YEN, yen ? yen : map.findBase(XK_backslash, XK_bar));
-    bindKey(Keyboard::UNDERSCORE, map.findBase(XK_backslash, XK_underscore));
-    bindKey(Keyboard::PAD_COMMA, anyLevel(d, XK_KP_Separator));
+    unsigned yen = map.anyLevel(XK_yen);
+    b[Keyboard::YEN] = yen ? yen : map.findBase(XK_backslash, XK_bar);
+    b[Keyboard::UNDERSCORE] = map.findBase(XK_backslash, XK_underscore);
+    b[Keyboard::PAD_COMMA] = map.anyLevel(XK_KP_Separator);
   }
+  b[Keyboard::UNBOUND] = 0;
+  return b;
+}
+
+void bindKeys(::Display* d) {
+  std::array<unsigned, 128> b = bindingsFor(readKeysyms(d));
+  for (int code = 0; code < 128; ++code) bindKey(code, b[static_cast<size_t>(code)]);
 }
 
 }  // namespace LinuxInput
