@@ -21,12 +21,6 @@ ProgramRun::ProgramRun(const std::string& path) {
   const pid_t pid = fork();
   if (pid == 0) {
     setenv("HOME", home_.c_str(), 1);
-    // Built with AddressSanitizer, the program would report at exit what the GL driver
-    // keeps after its library is unloaded, and end with status 1. These tests judge the
-    // program by its exit status; leaks are the business of the in-process tests.
-    std::string asan = std::getenv("ASAN_OPTIONS") ? std::getenv("ASAN_OPTIONS") : "";
-    asan += std::string(asan.empty() ? "" : ":") + "detect_leaks=0";
-    setenv("ASAN_OPTIONS", asan.c_str(), 1);
     const int fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (fd >= 0) {
       dup2(fd, 1);
