@@ -1,6 +1,6 @@
 // The Linux full-screen canvas: the X display named by DISPLAY, its mode switched
-// through RandR, an override-redirect window covering the screen with keyboard and
-// pointer grabbed and the cursor hidden, and a double-buffered GLX context on it.
+// through RandR (randr_mode), a window covering the screen (fullscreen_window), and a
+// double-buffered GLX context on it whose swaps are paced (swap_pacing).
 #include "platform/canvas_properties.h"
 
 #include <GL/glx.h>
@@ -8,12 +8,12 @@
 #include <X11/Xutil.h>
 #include <dlfcn.h>
 #include <link.h>
-#include <time.h>
 
 #include <cstdlib>
 #include <string>
 
 #include "aux_framebuffer.h"
+#include "fullscreen_window.h"
 #include "core/exception.h"
 #include "randr_mode.h"
 #include "swap_pacing.h"
@@ -24,12 +24,8 @@ namespace Oculomata {
 struct APICanvasProperties::Impl {
   ::Display* display = nullptr;
   int screen = 0;
-  Window window = 0;
-  Colormap colormap = 0;
-  Cursor blankCursor = 0;
+  FullscreenWindow screenWindow;
   GLXContext context = nullptr;
-  bool keyboardGrabbed = false;
-  bool pointerGrabbed = false;
   bool modeSwitched = false;
   ScreenMode savedMode;
   int width = 0, height = 0, colorDepth = 0;
@@ -96,11 +92,6 @@ int bitsPerPixel(::Display* display, int screen) {
   return bpp;
 }
 
-void pause(long microseconds) {
-  timespec ts{0, microseconds * 1000};
-  nanosleep(&ts, nullptr);
-}
-
 // Tears down whatever of the set-up exists, in reverse order; safe on a partial set-up.
 void tearDown(APICanvasProperties::Impl& s) {
   if (!s.display) return;
@@ -111,7 +102,7 @@ void tearDown(APICanvasProperties::Impl& s) {
       glXMakeCurrent(s.display, None, nullptr);
       // Another canvas still open gets its context back, so drawing goes on there.
       if (APICanvasProperties::Impl* other = newestOpen) {
-        glXMakeCurrent(other->display, other->window, other->context);
+        glXMakeCurrent(other->display, other->screenWindow.window, other->context);
         AuxFramebuffer::activate(&other->aux);
       }
     }
@@ -119,19 +110,7 @@ void tearDown(APICanvasProperties::Impl& s) {
     s.context = nullptr;
   }
   if (AuxFramebuffer::active() == &s.aux) AuxFramebuffer::activate(nullptr);
-  if (s.pointerGrabbed) XUngrabPointer(s.display, CurrentTime);
-  if (s.keyboardGrabbed) XUngrabKeyboard(s.display, CurrentTime);
-  s.pointerGrabbed = s.keyboardGrabbed = false;
-  if (s.window) {
-    XUndefineCursor(s.display, s.window);
-    XUnmapWindow(s.display, s.window);
-    XDestroyWindow(s.display, s.window);
-    s.window = 0;
-  }
-  if (s.blankCursor) XFreeCursor(s.display, s.blankCursor);
-  s.blankCursor = 0;
-  if (s.colormap) XFreeColormap(s.display, s.colormap);
-  s.colormap = 0;
+  s.screenWindow.close(s.display);
   if (s.modeSwitched) switchScreenMode(s.display, s.screen, s.savedMode);
   s.modeSwitched = false;
   XSync(s.display, False);
@@ -153,19 +132,9 @@ void pinDriverModules() {
       nullptr);
 }
 
-Cursor makeBlankCursor(::Display* display, Window window) {
-  static const char empty[8] = {0};
-  Pixmap pixmap = XCreateBitmapFromData(display, window, empty, 8, 8);
-  XColor black{};
-  Cursor cursor = XCreatePixmapCursor(display, pixmap, pixmap, &black, &black, 0, 0);
-  XFreePixmap(display, pixmap);
-  return cursor;
-}
-
 // Takes the screen and makes the context; the display is open and in its mode.
 void takeScreen(APICanvasProperties::Impl& s) {
   ::Display* d = s.display;
-  Window root = RootWindow(d, s.screen);
   s.width = DisplayWidth(d, s.screen);
   s.height = DisplayHeight(d, s.screen);
   s.colorDepth = bitsPerPixel(d, s.screen);
@@ -175,55 +144,24 @@ void takeScreen(APICanvasProperties::Impl& s) {
   XVisualInfo* visual = glXChooseVisual(d, s.screen, attributes);
   if (!visual) fail("No double-buffered RGB OpenGL visual on the X display " + displayName() + ".");
 
-  s.colormap = XCreateColormap(d, root, visual->visual, AllocNone);
-  XSetWindowAttributes wa{};
-  wa.override_redirect = True;
-  wa.colormap = s.colormap;
-  wa.background_pixel = BlackPixel(d, s.screen);
-  wa.border_pixel = 0;
-  wa.event_mask = StructureNotifyMask;
-  s.window = XCreateWindow(d, root, 0, 0, s.width, s.height, 0, visual->depth, InputOutput,
-                           visual->visual,
-                           CWOverrideRedirect | CWColormap | CWBackPixel | CWBorderPixel | CWEventMask,
-                           &wa);
-  XStoreName(d, s.window, "Oculomata Main Window");
-  s.blankCursor = makeBlankCursor(d, s.window);
-  XDefineCursor(d, s.window, s.blankCursor);
-  XMapRaised(d, s.window);
-  XEvent ev;
-  XIfEvent(d, &ev, [](::Display*, XEvent* e, XPointer w) {
-    return Bool(e->type == MapNotify && e->xmap.window == *reinterpret_cast<Window*>(w));
-  }, reinterpret_cast<XPointer>(&s.window));
-
-  // Grabs can fail for a moment while another client still holds one; retry briefly.
-  for (int i = 0; i < 20 && !s.keyboardGrabbed; ++i) {
-    s.keyboardGrabbed = XGrabKeyboard(d, s.window, True, GrabModeAsync, GrabModeAsync, CurrentTime) ==
-                        GrabSuccess;
-    if (!s.keyboardGrabbed) pause(10000);
-  }
-  for (int i = 0; i < 20 && !s.pointerGrabbed; ++i) {
-    s.pointerGrabbed =
-        XGrabPointer(d, s.window, True, ButtonPressMask | ButtonReleaseMask | PointerMotionMask,
-                     GrabModeAsync, GrabModeAsync, s.window, s.blankCursor, CurrentTime) == GrabSuccess;
-    if (!s.pointerGrabbed) pause(10000);
-  }
-  XSetInputFocus(d, s.window, RevertToParent, CurrentTime);
+  s.screenWindow.open(d, s.screen, *visual, s.width, s.height);
+  const Window window = s.screenWindow.window;
 
   bool current = false;
   {
     // GLX reports some failures as X errors; the default handler would end the program.
     XErrorTrap trap(d);
     s.context = glXCreateContext(d, visual, nullptr, True);
-    current = s.context && glXMakeCurrent(d, s.window, s.context) && !trap.failed();
+    current = s.context && glXMakeCurrent(d, window, s.context) && !trap.failed();
   }
   XFree(visual);
   if (!s.context) fail("Failed to create an OpenGL context on the X display " + displayName() + ".");
   if (!current) fail("Failed to make the OpenGL context current on the X display " + displayName() + ".");
   pinDriverModules();
   s.aux.create(s.width, s.height);
-  s.aux.attachWindow(d, s.window);
+  s.aux.attachWindow(d, window);
   AuxFramebuffer::activate(&s.aux);
-  s.pacer.start(d, s.screen, s.window, s.refreshRate);
+  s.pacer.start(d, s.screen, window, s.refreshRate);
   linkOpen(&s);
 }
 
