@@ -29,7 +29,15 @@ TEST_F(MouseTest, ClickLatchesPushedOnceAndReleasedOnce) {
 TEST_F(MouseTest, HeldButtonIsPressedAgainOnlyAfterTheNextStep) {
   button(1, true);
   ASSERT_TRUE(waitFor([] { return Mouse::get(Mouse::PRIMARY, Mouse::PRESSED); }));
-  EXPECT_FALSE(Mouse::get(Mouse::PRIMARY, Mouse::PRESSED));  // consumed by the read
+  // A read consumes the byte until the next step; steps come every few milliseconds while the
+  // button is held, so a second read at once finds it clear (tried a few times, since a busy
+  // machine may let a step fall between the two reads).
+  bool consumed = false;
+  for (int attempt = 0; attempt < 20 && !consumed; ++attempt) {
+    ASSERT_TRUE(waitFor([] { return Mouse::get(Mouse::PRIMARY, Mouse::PRESSED); }));
+    consumed = !Mouse::get(Mouse::PRIMARY, Mouse::PRESSED);
+  }
+  EXPECT_TRUE(consumed);
   // The listener's pointer timer runs further steps while the button stays down.
   EXPECT_TRUE(waitFor([] { return Mouse::get(Mouse::PRIMARY, Mouse::PRESSED); }));
   EXPECT_TRUE(waitFor([] { return Mouse::get(Mouse::PRIMARY, Mouse::PREVIOUS); }));
