@@ -220,3 +220,13 @@ TEST_F(WinCanvas, SwapsArePacedByTheRetraceOrItsVirtualClock) {
   EXPECT_GE((end - start).at_msec(), 9 * 1000.0 / 60.0 - 1) << "virtual retrace "
                                                               << canvas.usesVirtualRetrace();
 }
+
+TEST_F(WinCanvas, OpensAtTheCurrentModeWithoutArguments) {
+  APICanvasProperties canvas;
+  canvas.generateCanvasInstance();
+  ASSERT_TRUE(canvas.isCreated());
+  EXPECT_EQ(canvas.getWidth(), 1024);
+  EXPECT_EQ(canvas.getHeight(), 768);
+  EXPECT_GT(canvas.getRefreshRate(), 0);
+  EXPECT_NE(mainWindow(), nullptr);
+}
