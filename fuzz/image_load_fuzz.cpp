@@ -12,12 +12,17 @@
 
 namespace {
 
-std::string inputPath() {
-  static const std::string path = [] {
+// The file each input is written to; removed when the fuzzer exits. Never freed, so it is
+// still there when the exit handler runs.
+const std::string& inputPath() {
+  static const std::string* path = [] {
     const char* dir = std::getenv("TMPDIR");
-    return std::string(dir && *dir ? dir : "/tmp") + "/oculomata-fuzz-" + std::to_string(getpid()) + ".png";
+    auto* p = new std::string(std::string(dir && *dir ? dir : "/tmp") + "/oculomata-fuzz-" +
+                              std::to_string(getpid()) + ".png");
+    std::atexit([] { std::remove(inputPath().c_str()); });
+    return p;
   }();
-  return path;
+  return *path;
 }
 
 uint32_t bigEndian(const uint8_t* p) {
