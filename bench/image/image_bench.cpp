@@ -108,7 +108,7 @@ int main(int argc, char** argv) {
     Image picture(1024, 768, Image::RGB, Image::BYTE);
     pattern(picture);
     picture.save(source);
-    std::vector<double> load, save, both, convert;
+    std::vector<double> load, save, both, convert, startup;
     for (int i = 0; i < reps; ++i) {
       Image im;
       const Steady::time_point a = Steady::now();
@@ -121,12 +121,16 @@ int main(int argc, char** argv) {
       both.push_back(ms(a, c));
       const double t = timeCommand("convert '" + source + "' '" + theirs + "'");
       if (t >= 0) convert.push_back(t);
+      // The cost of starting convert at all, on a 1-pixel picture.
+      const double s0 = timeCommand("convert -size 1x1 xc:black '" + dir + "/dot.png'");
+      if (s0 >= 0) startup.push_back(s0);
     }
     std::printf("1024x768 RGB PNG (%d repetitions)\n", reps);
     report("Image::load", load);
     report("Image::save", save);
     report("load + save", both);
     if (!convert.empty()) report("convert in.png out.png (process)", convert);
+    if (!startup.empty()) report("convert of a 1x1 picture (start-up)", startup);
     else std::printf("  convert not found\n");
     std::system(("rm -rf '" + dir + "'").c_str());
   } catch (const Exception& e) {
