@@ -17,11 +17,11 @@ uint64_t monotonicNow() {
   return static_cast<uint64_t>(ts.tv_sec) * 1000000000ull + static_cast<uint64_t>(ts.tv_nsec);
 }
 
-// Sleeps until about a millisecond before deadline, then spins to it: the sleep keeps
+// Sleeps until two milliseconds before deadline, then spins to it: the sleep keeps
 // the core free, the spin keeps the return within microseconds of the tick. Reports
 // how long it slept and spun.
 void waitUntil(uint64_t deadline, uint64_t& slept, uint64_t& spun) {
-  const uint64_t spinWindow = 1000000;
+  const uint64_t spinWindow = 2000000;
   const uint64_t start = monotonicNow();
   uint64_t now = start;
   if (now + spinWindow < deadline) {
