@@ -13,6 +13,7 @@ int CanvasFixture::failedAfterOpening = -1;
 void CanvasFixture::SetUpTestSuite() {
   server = std::make_unique<OculomataTest::VirtualX>(1024, 768, 24);
   ASSERT_TRUE(server->ok()) << server->error();
+  CanvasTest::holdDriver();
   canvas = std::make_unique<Canvas>(1024, 768, 32, 60.0, Canvas::FULLSCREEN);
   framesAfterOpening = canvas->getTotalFrames();
   failedAfterOpening = canvas->getTotalFailedFrames();

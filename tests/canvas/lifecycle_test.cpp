@@ -91,6 +91,7 @@ TEST(CanvasPhysicalSettings, ConvertVisualAngleToPixels) {
 TEST(CanvasLifecycle, TheFirstOpenCanvasIsTheDefaultUntilItIsDestroyed) {
   OculomataTest::VirtualX server;
   ASSERT_TRUE(server.ok()) << server.error();
+  CanvasTest::holdDriver();
   ASSERT_EQ(Display::the_canvas, nullptr);
   {
     Canvas first(1024, 768, 32, 60.0, Canvas::FULLSCREEN);
@@ -133,6 +134,7 @@ TEST(CanvasLifecycle, TheFirstOpenCanvasIsTheDefaultUntilItIsDestroyed) {
 TEST(CanvasLifecycle, CentreKeepsHalvesWhereGetCenterTakesIntegerHalves) {
   OculomataTest::VirtualX server(1025, 769, 24);
   ASSERT_TRUE(server.ok()) << server.error();
+  CanvasTest::holdDriver();
   Canvas canvas(Canvas::FULLSCREEN);
   EXPECT_EQ(canvas.getWidth(), 1025);
   EXPECT_EQ(canvas.getHcenter(), 512);
@@ -150,6 +152,7 @@ TEST(CanvasLifecycle, CentreKeepsHalvesWhereGetCenterTakesIntegerHalves) {
 TEST(CanvasLifecycle, TheConsoleDrawsDuringTheStartUpFlips) {
   OculomataTest::VirtualX server;
   ASSERT_TRUE(server.ok()) << server.error();
+  CanvasTest::holdDriver();
   int value = 7;
   VariableMonitor_Console::add(value);
   const Color savedBackground = VariableMonitor_Console::bgcolor_;

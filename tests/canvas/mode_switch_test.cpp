@@ -41,7 +41,27 @@ protected:
 };
 std::unique_ptr<CanvasTest::XorgDummy> ModeSwitch::server;
 
+// Still open when the child exits (reachable, so no leak is reported).
+Canvas* openAtExit = nullptr;
+
+// First, and without holding the GL driver: a child forked after this process has used
+// GL could not use it.
+TEST_F(ModeSwitch, ExitWithACanvasOpenRestoresTheMode) {
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    openAtExit = new Canvas(800, 600, 32, 60.0, Canvas::FULLSCREEN);
+    std::exit(50);  // as a key query may end the program, with the canvas still open
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 50);
+  expectMode(1024, 768, 60);
+}
+
 TEST_F(ModeSwitch, OpensInTheRequestedModeAndRestoresTheOriginal) {
+  CanvasTest::holdDriver();
   struct Case {
     int width, height;
     double rate;
@@ -70,6 +90,7 @@ TEST_F(ModeSwitch, OpensInTheRequestedModeAndRestoresTheOriginal) {
 }
 
 TEST_F(ModeSwitch, UnavailableModesFailBeforeTheDisplayIsTouched) {
+  CanvasTest::holdDriver();
   struct Case {
     int width, height, depth;
     double rate;
@@ -90,6 +111,7 @@ TEST_F(ModeSwitch, UnavailableModesFailBeforeTheDisplayIsTouched) {
 }
 
 TEST_F(ModeSwitch, AnExceptionWhileOpenRestoresTheDisplay) {
+  CanvasTest::holdDriver();
   try {
     Canvas canvas(800, 600, 32, 60.0, Canvas::FULLSCREEN);
     expectMode(800, 600, 60);
@@ -107,19 +129,3 @@ TEST_F(ModeSwitch, AnExceptionWhileOpenRestoresTheDisplay) {
   XCloseDisplay(d);
 }
 
-// Still open when the child exits (reachable, so no leak is reported).
-Canvas* openAtExit = nullptr;
-
-TEST_F(ModeSwitch, ExitWithACanvasOpenRestoresTheMode) {
-  pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    openAtExit = new Canvas(800, 600, 32, 60.0, Canvas::FULLSCREEN);
-    std::exit(50);  // as a key query may end the program, with the canvas still open
-  }
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 50);
-  expectMode(1024, 768, 60);
-}

@@ -1,6 +1,7 @@
 #include "pixels.h"
 
 #include <GL/gl.h>
+#include <GL/glx.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
@@ -30,6 +31,23 @@ bool Snapshot::bounds(RGB bg, int& x0, int& y0, int& x1, int& y1) const {
       if (y > y1) y1 = y;
     }
   return any;
+}
+
+namespace {
+// The held connection and context: reachable until exit, closed by the process's end.
+Display* heldDisplay = nullptr;
+GLXContext heldContext = nullptr;
+}  // namespace
+
+void holdDriver() {
+  if (heldDisplay) return;
+  heldDisplay = XOpenDisplay(nullptr);
+  if (!heldDisplay) return;
+  int attributes[] = {GLX_RGBA, None};
+  if (XVisualInfo* v = glXChooseVisual(heldDisplay, DefaultScreen(heldDisplay), attributes)) {
+    heldContext = glXCreateContext(heldDisplay, v, nullptr, True);
+    XFree(v);
+  }
 }
 
 Snapshot readBuffer(int width, int height) {

@@ -29,6 +29,12 @@ private:
   std::vector<RGB> px_;
 };
 
+// Keeps the GL driver loaded until the process ends, through a GL context on a
+// connection of its own that is never closed. A driver unloaded before the leak check
+// at exit leaves blocks whose stacks point nowhere, so they cannot be told apart from
+// the program's own leaks. Call after the test's X server started.
+void holdDriver();
+
 // The current read buffer of the current context (canvas of the given size).
 Snapshot readBuffer(int width, int height);
 // The root window of the X display named by DISPLAY.

@@ -6,8 +6,6 @@
 #include <GL/glx.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
-#include <dlfcn.h>
-#include <link.h>
 
 #include <cstdlib>
 #include <string>
@@ -118,20 +116,6 @@ void tearDown(APICanvasProperties::Impl& s) {
   s.display = nullptr;
 }
 
-// Keeps the GL driver modules that a context loaded in memory for the rest of the
-// process: reopening a canvas then skips loading and setting them up again, and what
-// they allocate stays attributable to them at exit.
-void pinDriverModules() {
-  dl_iterate_phdr(
-      [](dl_phdr_info* info, size_t, void*) {
-        const std::string name = info->dlpi_name ? info->dlpi_name : "";
-        if (name.find("_dri.so") != std::string::npos)
-          dlopen(name.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
-        return 0;
-      },
-      nullptr);
-}
-
 // Takes the screen and makes the context; the display is open and in its mode.
 void takeScreen(APICanvasProperties::Impl& s) {
   ::Display* d = s.display;
@@ -157,7 +141,6 @@ void takeScreen(APICanvasProperties::Impl& s) {
   XFree(visual);
   if (!s.context) fail("Failed to create an OpenGL context on the X display " + displayName() + ".");
   if (!current) fail("Failed to make the OpenGL context current on the X display " + displayName() + ".");
-  pinDriverModules();
   s.aux.create(s.width, s.height);
   s.aux.attachWindow(d, window);
   AuxFramebuffer::activate(&s.aux);
