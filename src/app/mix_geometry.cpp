@@ -76,6 +76,20 @@ void placeGroup(const MixPass& p, const MixSettings& now, int k, int y, bool fro
   }
 }
 
+// The group pair: every group of set P from the left end of row yP and of set Q from the
+// right end of row yQ, drawn group by group, P then Q for each bar, in the group colours.
+void groupPair(const MixPass& p, const MixSettings& now, const MixRows& rows, Rectangle* groupsP,
+               Rectangle* groupsQ, BarPlan& plan) {
+  for (int k = 0; k < p.N; ++k) {
+    placeGroup(p, now, k, rows.yP, false, groupsP);
+    placeGroup(p, now, k, rows.yQ, true, groupsQ);
+    for (int i = 0; i < 12; ++i) {
+      plan.push_back({&groupsP[12 * k + i], mixGroupHue(i, k)});
+      plan.push_back({&groupsQ[12 * k + i], mixGroupHue(i, k)});
+    }
+  }
+}
+
 }  // namespace
 
 void mixMode0Bars(const MixPass& p, const MixSettings& now, Rectangle* P, Rectangle* Q,
@@ -88,16 +102,7 @@ void mixMode0Bars(const MixPass& p, const MixSettings& now, Rectangle* P, Rectan
       break;
     case 2:
       if (p.c == 0) {
-        // Both rows from their ends, group by group: P then Q for each bar.
-        const MixRows rows = mixRows(now.eccentricity, now.direction);
-        for (int k = 0; k < p.N; ++k) {
-          placeGroup(p, now, k, rows.yP, false, groupsP);
-          placeGroup(p, now, k, rows.yQ, true, groupsQ);
-          for (int i = 0; i < 12; ++i) {
-            plan.push_back({&groupsP[12 * k + i], mixGroupHue(i, k)});
-            plan.push_back({&groupsQ[12 * k + i], mixGroupHue(i, k)});
-          }
-        }
+        groupPair(p, now, mixRows(now.eccentricity, now.direction), groupsP, groupsQ, plan);
       }
       break;
     case 3: {
@@ -156,16 +161,7 @@ int mixPhase2Bars(int type, int n, const MixPass& p, const MixSettings& now, Rec
       if (r % now.soa == 0) singlePair(p, now, t, false, P, Q, plan);
       break;
     case 2:
-      if (r == 0) {
-        for (int k = 0; k < p.N; ++k) {
-          placeGroup(p, now, k, rows.yP, false, groupsP);
-          placeGroup(p, now, k, rows.yQ, true, groupsQ);
-          for (int i = 0; i < 12; ++i) {
-            plan.push_back({&groupsP[12 * k + i], mixGroupHue(i, k)});
-            plan.push_back({&groupsQ[12 * k + i], mixGroupHue(i, k)});
-          }
-        }
-      }
+      if (r == 0) groupPair(p, now, rows, groupsP, groupsQ, plan);
       break;
     case 3:
       if (r % now.soa == 0) {
