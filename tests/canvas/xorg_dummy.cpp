@@ -2,16 +2,12 @@
 
 #include <X11/Xlib.h>
 #include <X11/extensions/Xrandr.h>
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdlib>
 #include <fstream>
+
+#include "support/virtual_x.h"
 
 namespace CanvasTest {
 
@@ -80,57 +76,21 @@ XorgDummy::XorgDummy() : owner_(getpid()) {
     previous_ = d;
     hadPrevious_ = true;
   }
-  int fds[2];
-  if (pipe(fds) != 0) {
-    error_ = "pipe failed";
-    return;
-  }
-  const std::string fd = std::to_string(fds[1]);
-  pid_t pid = fork();
-  if (pid == 0) {
-    close(fds[0]);
-    int devnull = open("/dev/null", O_RDWR);
-    if (devnull >= 0) {
-      dup2(devnull, 0);
-      dup2(devnull, 1);
-      dup2(devnull, 2);
-    }
-    setsid();
-    execl(xorg, xorg, "-displayfd", fd.c_str(), "-config", config.c_str(), "-noreset", "-nolisten", "tcp",
-          "-novtswitch", "-sharevts", "-logfile", log.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  close(fds[1]);
-  if (pid < 0) {
-    close(fds[0]);
-    error_ = "fork failed";
-    return;
-  }
-  std::string number;
-  pollfd p{fds[0], POLLIN, 0};
-  char c;
-  while (poll(&p, 1, 30000) > 0) {
-    if (read(fds[0], &c, 1) <= 0 || c == '\n') break;
-    number += c;
-  }
-  close(fds[0]);
-  if (number.empty()) {
-    kill(pid, SIGTERM);
-    waitpid(pid, nullptr, 0);
+  std::string display;
+  pid_ = OculomataTest::startXServer({xorg, "-config", config, "-noreset", "-nolisten", "tcp",
+                                      "-novtswitch", "-sharevts", "-logfile", log},
+                                     true, 30000, display, error_);
+  if (pid_ <= 0) {
     error_ = "Xorg did not start (see its log in " + log + ")";
     return;
   }
-  pid_ = pid;
-  setenv("DISPLAY", (":" + number).c_str(), 1);
+  setenv("DISPLAY", display.c_str(), 1);
 }
 
 XorgDummy::~XorgDummy() {
   if (getpid() != owner_) return;
   if (pid_ > 0) {
-    kill(pid_, SIGTERM);
-    int status;
-    while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
-    }
+    OculomataTest::stopXServer(pid_);
     if (hadPrevious_)
       setenv("DISPLAY", previous_.c_str(), 1);
     else

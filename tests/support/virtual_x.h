@@ -3,6 +3,7 @@
 // number), so tests that grab the keyboard or inject input never meet each other.
 #include <string>
 #include <sys/types.h>
+#include <vector>
 
 namespace OculomataTest {
 
@@ -28,6 +29,14 @@ private:
   bool hadPrevious_ = false;
   std::string error_;
 };
+
+// Starts an X server (argv[0] is the program; "-displayfd N" is added) with its output
+// discarded, and waits up to timeoutMs for it to report its display number. Returns the
+// server's pid and sets display to ":N", or returns -1 with the reason in error.
+pid_t startXServer(const std::vector<std::string>& argv, bool newSession, int timeoutMs,
+                   std::string& display, std::string& error);
+// Stops a server started by startXServer and reaps it.
+void stopXServer(pid_t pid);
 
 // Runs a shell command and returns its exit status (for xdotool, import and the like).
 int runCommand(const std::string& command);
