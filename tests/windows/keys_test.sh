@@ -63,7 +63,9 @@ while read -r key code; do
   sleep 0.15
 done <<<"$table"
 sleep 0.5
-seen=$(grep -v ready "$out" | tr -d '\r' | tr '\n' ' ')
+# RETURN (49) and PAD_ENTER (71) read the one Enter key state that Windows keeps, so a
+# press of Return is taken by whichever of the two the probe happens to ask first.
+seen=$(grep -v ready "$out" | tr -d '\r' | sed 's/^71$/49/' | tr '\n' ' ')
 [ "$seen" = "$expected" ] || fail "pushed keys [$seen], expected [$expected]"
 
 xdotool key Escape
