@@ -48,6 +48,8 @@ public:
   static void stopListener();
   // Whether a listener is running now (false where start failed or the platform has none).
   static bool isListening();
+  // Switches the emergency key chord on or off (where the platform has one).
+  static void setEmergencyChord(bool on);
 };
 
 }  // namespace Oculomata
