@@ -46,10 +46,10 @@ bool waitFor(const std::function<bool()>& done, int limitMs = 20000) {
 
 // The probe, started with every signal at its default disposition and an empty signal mask
 // (a background job of a non-interactive shell would ignore SIGINT), with pipes on its
-// standard input and output.
+// standard input and output; in a process group of its own when ownGroup is set.
 class Probe {
 public:
-  Probe(const char* open, const char* then) {
+  Probe(const char* open, const char* then, bool ownGroup = false) {
     int out[2], in[2];
     if (pipe2(out, O_CLOEXEC) != 0 || pipe2(in, O_CLOEXEC) != 0) return;
     pid_ = fork();
@@ -58,6 +58,7 @@ public:
       sigset_t none;
       sigemptyset(&none);
       sigprocmask(SIG_SETMASK, &none, nullptr);
+      if (ownGroup) setpgid(0, 0);
       dup2(in[0], 0);
       dup2(out[1], 1);
       execl(kProbe, kProbe, open, then, static_cast<char*>(nullptr));
@@ -154,6 +155,22 @@ bool setMode(int width, int height, short rate) {
   }
   XCloseDisplay(d);
   return ok;
+}
+
+// How many pipes the process pid holds open.
+int pipesHeldBy(pid_t pid) {
+  int pipes = 0;
+  const std::string dir = "/proc/" + std::to_string(pid) + "/fd";
+  DIR* fds = opendir(dir.c_str());
+  if (!fds) return -1;
+  while (dirent* e = readdir(fds)) {
+    char target[256] = {0};
+    if (readlink((dir + "/" + e->d_name).c_str(), target, sizeof target - 1) > 0 &&
+        std::strncmp(target, "pipe:", 5) == 0)
+      ++pipes;
+  }
+  closedir(fds);
+  return pipes;
 }
 
 std::string describe(int status) {
@@ -254,6 +271,30 @@ TEST_F(GuardianTest, EveryKindOfDeathGivesTheOriginalModeBack) {
     EXPECT_TRUE(waitFor(originalMode));
     const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - died).count();
     RecordProperty(std::string("restored_ms_") + c.then + "_" + std::to_string(c.signal), std::to_string(ms));
+    EXPECT_TRUE(waitFor([&] { return guardiansOf(probe.pid()).empty(); }));
+  }
+}
+
+// A Ctrl-C or a kill -9 of the program's job reaches the whole process group; the guardian
+// lives in a session of its own and does its work all the same. It holds none of the pipes
+// its program was started with (the test would wait on them).
+TEST_F(GuardianTest, SignalsToTheProgramsGroupLeaveTheGuardianAtWork) {
+  struct Case {
+    const char* then;
+    int signal;
+  } cases[] = {{"stuck", SIGINT}, {"flip", SIGKILL}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.then) + " and " + strsignal(c.signal));
+    Probe probe("switch", c.then, true);
+    open(probe, "800x600");
+    const std::vector<pid_t> guardians = guardiansOf(probe.pid());
+    ASSERT_EQ(guardians.size(), 1u);
+    EXPECT_EQ(pipesHeldBy(guardians[0]), 0);
+    EXPECT_NE(getsid(guardians[0]), getsid(probe.pid()));
+    ASSERT_EQ(kill(-probe.pid(), c.signal), 0);
+    const int status = probe.status();
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.signal) << describe(status);
+    EXPECT_TRUE(waitFor(originalMode));
     EXPECT_TRUE(waitFor([&] { return guardiansOf(probe.pid()).empty(); }));
   }
 }
