@@ -204,9 +204,14 @@ void restore(::Display* d, int screen, const ScreenMode& original) {
 
 // Runs before the program's own static initialisers (priority 101 comes before the default
 // ones); in an ordinary start it only looks at argv[1]. glibc hands constructors argc and argv.
+#ifdef __GLIBC__
 __attribute__((constructor(101))) void runGuardianWhenAsked(int argc, char** argv, char**) {
   if (argc >= 2 && argv && argv[1] && std::strcmp(argv[1], kMarker) == 0) guardianMain(argc, argv);
 }
+constexpr bool kCanStart = true;
+#else
+constexpr bool kCanStart = false;  // another C library may call constructors without arguments
+#endif
 
 }  // namespace
 
@@ -220,6 +225,7 @@ bool engage(::Display* display, int screen, const ScreenMode& original) {
     ++engagements;
     return true;
   }
+  if (!kCanStart) return false;
   int pair[2];
   if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0) return false;
   // Kept off descriptor 3 here: a dup2 onto itself would leave it closed at exec.
