@@ -45,15 +45,16 @@ bool waitFor(const std::function<bool()>& done, int limitMs = 20000) {
 
 // The probe, started with every signal at its default disposition and an empty signal mask
 // (a background job of a non-interactive shell would ignore SIGINT), with pipes on its
-// standard input and output; in a process group of its own when ownGroup is set.
+// standard input and output; in a process group of its own when ownGroup is set, with the
+// signal ignored ignored (as a background job's SIGINT is).
 class Probe {
 public:
-  Probe(const char* open, const char* then, bool ownGroup = false) {
+  Probe(const char* open, const char* then, bool ownGroup = false, int ignored = 0) {
     int out[2], in[2];
     if (pipe2(out, O_CLOEXEC) != 0 || pipe2(in, O_CLOEXEC) != 0) return;
     pid_ = fork();
     if (pid_ == 0) {
-      for (int sig = 1; sig < NSIG; ++sig) signal(sig, SIG_DFL);
+      for (int sig = 1; sig < NSIG; ++sig) signal(sig, sig == ignored ? SIG_IGN : SIG_DFL);
       sigset_t none;
       sigemptyset(&none);
       sigprocmask(SIG_SETMASK, &none, nullptr);
@@ -391,6 +392,19 @@ TEST_F(GuardianTest, EscapeAloneKeepsItsMeaningAndTheChordCanBeSwitchedOff) {
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << describe(status);
     EXPECT_TRUE(originalMode());
   }
+}
+
+// A program started with SIGINT ignored (a background job of a non-interactive shell) keeps
+// ignoring it with a canvas open: it goes on and ends by its own Escape.
+TEST_F(GuardianTest, AnIgnoredSignalStaysIgnored) {
+  Probe probe("switch", "escape", false, SIGINT);
+  open(probe, "800x600");
+  kill(probe.pid(), SIGINT);
+  Keys keys({});
+  keys.tap(XK_Escape);
+  const int status = probe.status();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << describe(status);
+  EXPECT_TRUE(originalMode());
 }
 
 // On a server that is killed under the program: whether the main thread is drawing or stuck,
