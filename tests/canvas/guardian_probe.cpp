@@ -10,7 +10,8 @@
 //            segv     after a line on standard input, writes through a null pointer
 //            abort    after a line on standard input, calls abort()
 //            exit     after a line on standard input, calls exit(50) with the canvas open
-//            close    releases the canvas, writes "closed", exits 0 when standard input ends
+//            close    after a line on standard input, releases the canvas, writes "closed",
+//                     and exits 0 when standard input ends
 //            escape   flips until Escape is pushed, exits 0
 //            quiet    switches the emergency chord off, flips until Q is pushed, exits 0
 #include <dlfcn.h>
@@ -107,6 +108,7 @@ int main(int argc, char** argv) {
     std::exit(50);
   }
   if (is(what, "close")) {
+    waitForLine();
     delete canvas;
     std::printf("closed\n");
     std::fflush(stdout);

@@ -127,8 +127,8 @@ void handleEvent(::Display* d, XEvent& ev, bool& moved) {
     case XI_RawKeyRelease:
       if (repeat) break;
       LinuxInput::setKeyDown(static_cast<unsigned>(detail), type == XI_RawKeyPress);
-      ListenerGuards::key(d, static_cast<unsigned>(detail), type == XI_RawKeyPress);
       Keyboard::update();
+      ListenerGuards::key(d, static_cast<unsigned>(detail), type == XI_RawKeyPress);
       break;
     case XI_RawButtonPress:
     case XI_RawButtonRelease:
