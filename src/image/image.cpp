@@ -8,9 +8,12 @@
 
 namespace Oculomata {
 
-int Environment::ImageByteAlignment = 4;
-// Environment::ImageByteAlignment is constant-initialised, so this copy always sees 4.
-int Image::lineBytesAlingnment_ = Environment::ImageByteAlignment;
+int Environment::ImageByteAlignment = Environment::DEFAULT_IMAGE_BYTE_ALIGNMENT;
+// The copy is taken from the same constant, not read from the setting: both are then
+// constant-initialised, so an Image made at namespace scope in any other file, before this
+// file's dynamic initialisation, already finds the alignment (reading the setting would make
+// the copy dynamic, and such an image would divide by a zero alignment).
+int Image::lineBytesAlingnment_ = Environment::DEFAULT_IMAGE_BYTE_ALIGNMENT;
 
 const int Image::PixCompSize_[3] = {1, 3, 4};
 const int Image::PixPrecSize_[2] = {1, 4};
