@@ -59,7 +59,9 @@ Image& Image::displaying() {
 }
 
 Image& Image::quicken() {
-  if (quickened_) return *this;
+  // An empty image has nothing to copy; it stays unquickened, so that pixels it gets later
+  // are drawn from main memory (or quickened then) instead of from an empty region.
+  if (quickened_ || !hasBitmap_) return *this;
   APIImageProperties::regist(Display::getWidth(), Display::getHeight(), static_cast<int>(width_),
                              static_cast<int>(height_), vramLeft_, vramTop_);
   glDisable(GL_BLEND);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "canvas/canvas.h"
@@ -200,6 +201,60 @@ TEST_F(ImageDraw, QuickenedRgbaIsCopiedWithoutBlending) {
   grab();
   EXPECT_EQ(at(5, 5), (Px{0, 0, 255}));
   EXPECT_TRUE(glIsEnabled(GL_BLEND));
+}
+
+TEST_F(ImageDraw, AMovedQuickenedImageDrawsFromItsRegion) {
+  Image im(5, 4, Image::RGB, Image::BYTE);
+  paint(im);
+  im.quicken();
+  const int left = im.getVramLeft(), top = im.getVramTop();
+  im.clear(Color::white);  // main memory only: the region still holds the painted pixels
+  std::vector<Image> images;
+  images.push_back(std::move(im));
+  EXPECT_FALSE(im.isQuickened());
+  ASSERT_TRUE(images[0].isQuickened());
+  EXPECT_EQ(images[0].getVramLeft(), left);
+  EXPECT_EQ(images[0].getVramTop(), top);
+  images[0].draw(40, 30);
+  grab();
+  expectPainted(40, 30, 5, 4);
+}
+
+TEST_F(ImageDraw, QuickeningAnEmptyImageMarksNothing) {
+  Image im;
+  const int right = APIImageProperties::rights_[1];
+  im.quicken();
+  EXPECT_FALSE(im.isQuickened());
+  EXPECT_EQ(APIImageProperties::rights_[1], right) << "no region was taken";
+  // Pixels given later are drawn, from main memory or after quickening them.
+  im.set(6, 3, Image::RGB, Image::BYTE);
+  paint(im);
+  im.draw(10, 10);
+  grab();
+  expectPainted(10, 10, 6, 3);
+  im.quicken();
+  EXPECT_TRUE(im.isQuickened());
+  canvas->clear(Color::black, Canvas::BACK);
+  im.draw(20, 20);
+  grab();
+  expectPainted(20, 20, 6, 3);
+}
+
+TEST_F(ImageDraw, ReleaseEndsTheQuickening) {
+  Image im(4, 4, Image::RGB, Image::BYTE);
+  im.clear(Color::white);
+  im.quicken();
+  im.release();
+  EXPECT_FALSE(im.isQuickened());
+  im.release();
+  EXPECT_FALSE(im.isQuickened());
+  // The new pixels are drawn, not the white ones of the old region.
+  im.set(7, 5, Image::RGB, Image::BYTE);
+  paint(im);
+  EXPECT_FALSE(im.isQuickened());
+  im.draw(100, 100);
+  grab();
+  expectPainted(100, 100, 7, 5);
 }
 
 TEST_F(ImageDraw, ScreenReadsComeFromTheBackBufferAfterAQuickenedDraw) {
