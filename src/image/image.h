@@ -134,6 +134,9 @@ private:
     return (height_ - 1 - y) * long(lineElements_) + x * PixCompSize_[components_];
   }
   void toEmpty();
+  // The pixel as stored, as the renderer takes it when drawing the buffer: components clamped
+  // to [0, 1] (NaN as 0), no gamma applied, alpha 1 without an alpha component.
+  Color storedPix(int x, int y) const;
   // Copies every field of other into this image and leaves other empty.
   void takeFrom(Image& other) noexcept;
 

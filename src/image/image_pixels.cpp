@@ -69,6 +69,24 @@ Color Image::getPix(int x, int y) const {
   return Color(v[0], v[1], v[2], v[3]);
 }
 
+namespace {
+double clampedComponent(double v) { return v > 0 ? (v < 1 ? v : 1.0) : 0.0; }
+}  // namespace
+
+Color Image::storedPix(int x, int y) const {
+  const long i = index(x, y);
+  double v[4] = {0, 0, 0, 1};
+  const int n = PixCompSize_[components_];
+  for (int k = 0; k < n; ++k)
+    v[k] = clampedComponent(precision_ == BYTE ? byteBitmap_[i + k] / 255.0 : static_cast<double>(floatBitmap_[i + k]));
+  Color c;  // filled in directly: a colour built from these values would be corrected again
+  c.r = v[0];
+  c.g = n == 1 ? v[0] : v[1];
+  c.b = n == 1 ? v[0] : v[2];
+  c.a = n == 4 ? v[3] : 1.0;
+  return c;
+}
+
 Image& Image::operator-=(Image& other) {
   if (components_ != other.components_ || precision_ != other.precision_ || width_ != other.width_ ||
       height_ != other.height_)
