@@ -8,7 +8,14 @@
 namespace Oculomata {
 
 namespace {
-inline unsigned char toByte(double v) { return static_cast<unsigned char>(static_cast<int>(v * 255.0 + 0.5)); }
+// Components come from Color, already in [0, 1]. One set by hand may be anything: NaN gives 0,
+// and values beyond the int range give 0 or 255, so the conversion stays defined.
+inline unsigned char toByte(double v) {
+  const double t = v * 255.0 + 0.5;
+  if (!(t > -2147483648.0)) return 0;
+  if (t >= 2147483647.0) return 255;
+  return static_cast<unsigned char>(static_cast<int>(t));
+}
 }  // namespace
 
 Image& Image::pix(long x, long y, Color c) {
