@@ -48,6 +48,8 @@ void Canvas::open(int width, int height, int colorDepth, double refreshRate, boo
       api_->generateCanvasInstance(width, height, colorDepth, refreshRate);
     OpeningScope scope(this);
     initProperties();
+    // Without auxiliary buffers flipAfter keeps its frame in memory: reserve it now.
+    if (!AuxBuffers::available()) frameStore_.reserve(width_, height_);
     Display::noteOpened(this);
   } catch (...) {
     release();
