@@ -5,6 +5,7 @@
 // periods it missed. Main thread only.
 #include <string>
 
+#include "canvas/frame_store.h"
 #include "core/color.h"
 #include "core/point.h"
 #include "core/rectangle.h"
@@ -218,6 +219,7 @@ private:
   Color progressColor_;
   Color progressBgColor_;
   APICanvasProperties* api_ = nullptr;
+  FrameStore frameStore_;  // holds the frame in flipAfter where there are no aux buffers
 };
 
 extern template void Canvas::var<int>(int, double, double, Color, bool) const;

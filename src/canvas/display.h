@@ -35,7 +35,8 @@ public:
     operator double() const;
   };
 
-  // The default canvas; cleared when that canvas is destroyed.
+  // The default canvas. When it is destroyed, the newest canvas still open takes its
+  // place (null when none is open).
   static Canvas* the_canvas;
   static READ_ONLY_ RefreshRate;
   static READ_ONLY_CENTER_ center;
@@ -109,6 +110,11 @@ private:
   friend class Canvas;
   // The canvas whose opening is in progress (its start-up flips), else null.
   static Canvas* opening_;
+  // Keep the list of open canvases, in the order they were opened (main thread only).
+  static void noteOpened(Canvas* c);
+  static void noteClosed(Canvas* c);
+  // The most recently opened canvas that is still open, else null.
+  static Canvas* newestOpen();
 };
 
 extern template void Display::var<int>(int, double, double, Color, bool);

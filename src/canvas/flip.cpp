@@ -77,9 +77,12 @@ void Canvas::flipAfter(int n) {
       if (api_) api_->flip();
       AuxBuffers::copyWhole(AuxBuffers::AUX0, AuxBuffers::BACK);
     }
-  } else {
-    for (int i = 0; i < n - 1; ++i)
+  } else if (n > 1) {
+    // No auxiliary buffer: keep the frame in memory and draw it back after every swap.
+    frameStore_.reserve(width_, height_);
+    frameStore_.holdAcross(n - 1, [this] {
       if (api_) api_->flip();
+    });
   }
   if (api_) api_->flip();
   countFrames(n);
