@@ -58,6 +58,7 @@ void Canvas::open(int width, int height, int colorDepth, double refreshRate, boo
 }
 
 void Canvas::release() {
+  if (created_) finishFrameTiming();
   if (created_ || api_) {
     if (api_) api_->destroyCanvasInstance();
     delete api_;
@@ -69,6 +70,7 @@ void Canvas::release() {
 
 void Canvas::initProperties() {
   initCounters();
+  startFrameTiming();
   created_ = true;
   width_ = api_->getWidth();
   height_ = api_->getHeight();

@@ -105,6 +105,11 @@ public:
   static void enableDisplayingFPS();
   static void hideFPS();
   static void disableDisplayingFPS();
+  // When the default canvas's last flipped frame reached the screen; Clock(0) without one.
+  static Clock lastFlipTime();
+  // recordFrames and saveFrameLog of the default canvas.
+  static void recordFrames(bool on);
+  static void saveFrameLog(const std::string& path);
 
 private:
   friend class Canvas;

@@ -93,10 +93,14 @@ void SwapPacer::start(::Display* display, int screen, GLXDrawable window, double
 void SwapPacer::swap() {
   glXSwapBuffers(display_, window_);
   slept_ = spun_ = 0;
-  if (!virtual_) return;
+  if (!virtual_) {
+    lastTick_ = monotonicNow();
+    return;
+  }
   const uint64_t now = monotonicNow();
   const double ticks = std::floor(static_cast<double>(now - origin_) / period_) + 1.0;
-  waitUntil(origin_ + static_cast<uint64_t>(std::llround(ticks * period_)), spinWindow_, slept_, spun_);
+  lastTick_ = origin_ + static_cast<uint64_t>(std::llround(ticks * period_));
+  waitUntil(lastTick_, spinWindow_, slept_, spun_);
 }
 
 }  // namespace Oculomata

@@ -26,6 +26,9 @@ public:
   // Nanoseconds the last swap slept and spun waiting for its tick.
   uint64_t lastSleep() const { return slept_; }
   uint64_t lastSpin() const { return spun_; }
+  // When the last swapped frame reached the screen, ns on CLOCK_MONOTONIC: the virtual
+  // retrace tick it was paced to, or where the display paces, the time the swap returned.
+  uint64_t lastTick() const { return lastTick_; }
 
 private:
   ::Display* display_ = nullptr;
@@ -35,6 +38,7 @@ private:
   double period_ = 0;    // ns between ticks
   uint64_t slept_ = 0, spun_ = 0;
   SpinWindow spinWindow_;  // how long before a tick the wait stops sleeping
+  uint64_t lastTick_ = 0;
 };
 
 // Whether name is a whole word of the space-separated extension list.
