@@ -52,6 +52,14 @@ protected:
     EnvironmentLog env(logPath);
     run = new ProgramRun(VANTOREL);
     if (!run->started()) return false;
+    // On a loaded machine start-up alone can take seconds: wait for the demonstration's
+    // fixation square before counting the time.
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (std::chrono::steady_clock::now() < limit) {
+      const ScreenShot s = grabScreen();
+      if (s.ok() && s.at(s.width / 2, s.height / 2) == Rgb{255, 255, 255}) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
     std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
     return tapKey("Escape") && run->waitEnd(kEndSeconds);
   }
@@ -91,7 +99,7 @@ TEST_F(FrameLogEnvironmentTest, VantorelWritesItsFramesWhenItEnds) {
     EXPECT_EQ(rows[i].periods, 1) << "vantorel flips one period at a time";
     EXPECT_GE(rows[i].failed, 0);
     if (i == 0) continue;
-    EXPECT_NEAR(rows[i].interval, rows[i].onset - rows[i - 1].onset, 0.0011) << "row " << i;
+    EXPECT_NEAR(rows[i].interval, rows[i].onset - rows[i - 1].onset, 0.0016) << "row " << i;  // three rounded decimals each
     // Onsets on the virtual retrace's ticks: whole periods apart.
     const double periods = std::round(rows[i].interval / T);
     EXPECT_GE(periods, 1.0) << "row " << i;
