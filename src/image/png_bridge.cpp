@@ -19,6 +19,9 @@ const char* const kNotPng = "The requested file is not PNG.";
 const char* const kCannotWrite = "The requested data is not able to be put as a PNG file.";
 // Largest ancillary chunk read into memory (libpng's own suggested limit).
 const png_alloc_size_t kChunkLimit = 8000000;
+// Largest side the library accepts in a header. It is the library's usual default, set here
+// because builds of the library may be configured with another.
+const png_uint_32 kSideLimit = 1000000;
 
 // The library's own messages stay out of the program's output; errors jump back to the
 // bridge, which raises its own exception.
@@ -126,6 +129,7 @@ void PNG_BRIDGE::check_before_read() {
   // notices that the file is short. Chunk buffers are capped as well.
   png_set_keep_unknown_chunks(png_, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
   png_set_chunk_malloc_max(png_, kChunkLimit);
+  png_set_user_limits(png_, kSideLimit, kSideLimit);
   png_init_io(png_, file_);
   png_set_sig_bytes(png_, 4);
   png_read_info(png_, info_);
@@ -136,6 +140,13 @@ void PNG_BRIDGE::read(Image* image) {
 
   const png_uint_32 width = png_get_image_width(png_, info_);
   const png_uint_32 height = png_get_image_height(png_, info_);
+  // The header alone may claim any size: refuse one beyond the cap before anything is
+  // allocated for it, like an allocation that failed.
+  if (static_cast<unsigned long long>(width) * height > static_cast<unsigned long long>(Image::maxLoadPixels)) {
+    destroyRead();
+    close();
+    throw Exception(typeid(Image), "Memory Error", "Image failed to allocate memory.");
+  }
   const int depth = png_get_bit_depth(png_, info_);
   const int type = png_get_color_type(png_, info_);
   const bool native = depth == 8 && (type == PNG_COLOR_TYPE_GRAY || type == PNG_COLOR_TYPE_RGB ||

@@ -331,6 +331,85 @@ TEST(PngLoad, LargeDimensionsAreRefusedCleanly) {
   EXPECT_FALSE(im.hasBitmap());
 }
 
+// Appends a chunk of the type with the data and its checksum.
+void appendChunk(std::vector<unsigned char>& b, const char* type, const std::vector<unsigned char>& data) {
+  const auto put32 = [&b](uint32_t v) {
+    for (int k = 0; k < 4; ++k) b.push_back(static_cast<unsigned char>(v >> (24 - 8 * k)));
+  };
+  put32(static_cast<uint32_t>(data.size()));
+  const size_t start = b.size();
+  b.insert(b.end(), type, type + 4);
+  b.insert(b.end(), data.begin(), data.end());
+  put32(static_cast<uint32_t>(crc32(crc32(0L, nullptr, 0), b.data() + start, static_cast<uInt>(b.size() - start))));
+}
+
+// A tiny file claiming width x height 8-bit pixels of the colour type: the signature, the
+// header, an empty data chunk and the end.
+std::vector<unsigned char> tinyClaim(uint32_t width, uint32_t height, unsigned char colourType) {
+  std::vector<unsigned char> b = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  std::vector<unsigned char> header;
+  for (const uint32_t v : {width, height})
+    for (int k = 0; k < 4; ++k) header.push_back(static_cast<unsigned char>(v >> (24 - 8 * k)));
+  header.insert(header.end(), {8, colourType, 0, 0, 0});
+  appendChunk(b, "IHDR", header);
+  appendChunk(b, "IDAT", {});
+  appendChunk(b, "IEND", {});
+  return b;
+}
+
+struct ClaimCase {
+  const char* label;
+  uint32_t width, height;
+  unsigned char colourType;
+  const std::type_info* type;
+  const char* title;
+  const char* message;
+  bool allocates;  // within the cap: the image is allocated before the missing data is noticed
+};
+
+TEST(PngLoad, HeadersClaimingMoreThanTheCapAreRefusedBeforeAllocating) {
+  static_assert(Image::maxLoadPixels == 8192L * 8192L);
+  const char* const kMemory = "Image failed to allocate memory.";
+  const ClaimCase cases[] = {
+      {"40000 x 40000 grey", 40000, 40000, 0, &typeid(Image), "Memory Error", kMemory, false},
+      {"40000 x 40000 RGBA", 40000, 40000, 6, &typeid(Image), "Memory Error", kMemory, false},
+      {"one row over the cap", 8192, 8193, 0, &typeid(Image), "Memory Error", kMemory, false},
+      {"a million wide", 1000000, 68, 2, &typeid(Image), "Memory Error", kMemory, false},
+      {"over the library's side limit", 1000001, 1, 0, &typeid(IMAGE_FORMATS::PNG_BRIDGE), "FILE FORMAT ERROR", kNotPng,
+       false},
+      {"exactly the cap", 8192, 8192, 0, &typeid(IMAGE_FORMATS::PNG_BRIDGE), "FILE FORMAT ERROR", kNotPng, true},
+      {"a million wide, under the cap", 1000000, 67, 0, &typeid(IMAGE_FORMATS::PNG_BRIDGE), "FILE FORMAT ERROR", kNotPng,
+       true},
+  };
+  TempDir dir;
+  const int files = openFiles();
+  for (const ClaimCase& c : cases) {
+    SCOPED_TRACE(c.label);
+    const std::string path = dir.file("claim.png");
+    writeBytes(path, tinyClaim(c.width, c.height, c.colourType));
+    EXPECT_EQ(readBytes(path).size(), 57u);
+    Image im(3, 3, Image::RGB, Image::BYTE);
+    expectThrow([&] { im.load(path); }, *c.type, c.title, c.message);
+    EXPECT_EQ(im.hasBitmap(), c.allocates);
+    if (c.allocates) {
+      EXPECT_EQ(im.getWidth(), c.width);
+      EXPECT_EQ(im.getHeight(), c.height);
+    }
+  }
+  EXPECT_EQ(openFiles(), files);
+}
+
+TEST(PngLoad, TheCapIsOnPixelsNotOnASide) {
+  TempDir dir;
+  Image wide(20000, 2, Image::GRAY, Image::BYTE);
+  wide.pix(19999, 1, Color(0.4));
+  wide.save(dir.file("wide.png"));
+  Image im;
+  im.load(dir.file("wide.png"));
+  EXPECT_EQ(im.getWidth(), 20000);
+  EXPECT_EQ(im.getPix(19999, 1), Color(102 / 255.0));
+}
+
 // Found by fuzzing: a 57-byte file whose text chunk claims a gigabyte made the library
 // allocate that gigabyte (and take seconds under the sanitizers) before noticing the short
 // file. Such chunks are now skipped unread; the peak memory shows it in the sanitizer build.
