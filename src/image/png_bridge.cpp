@@ -52,9 +52,11 @@ void PNG_BRIDGE::open(const char* path, const char* mode) {
 
 bool PNG_BRIDGE::close() {
   bool ok = true;
-  if (opened_) ok = std::fclose(file_) == 0;
+  if (opened_ && replacing_) replacement_.abandon();
+  else if (opened_) ok = std::fclose(file_) == 0;
   file_ = nullptr;
   opened_ = false;
+  replacing_ = false;
   return ok;
 }
 
@@ -105,12 +107,27 @@ void PNG_BRIDGE::load(const char* path, Image* image) {
 
 void PNG_BRIDGE::save(const char* path, Image* image) {
   if (image->getPrecision() != Image::BYTE) throw Exception(typeid(*this), kFormatError, kCannotWrite);
-  open(path, "wb");
+  if (!opened_) {
+    file_ = replacement_.open(path);
+    if (!file_) throw Exception(typeid(*this), "FILE ACCESS ERROR", "Failed to open the requested file.");
+    opened_ = true;
+    replacing_ = true;
+  }
   prepare_before_write();
   write(image);
   destroyWrite();
-  // A file that cannot be closed cleanly may have lost its last bytes.
-  if (!close()) throw Exception(typeid(*this), kFormatError, kCannotWrite);
+  // The new file takes the old one's place only when every byte reached it: a failed flush
+  // or close (a full disk, a size limit) discards it instead.
+  bool ok = true;
+  if (replacing_) {
+    ok = replacement_.commit();
+    file_ = nullptr;
+    opened_ = false;
+    replacing_ = false;
+  } else {
+    ok = close();  // a file opened by the caller
+  }
+  if (!ok) throw Exception(typeid(*this), kFormatError, kCannotWrite);
 }
 
 void PNG_BRIDGE::check_before_read() {
