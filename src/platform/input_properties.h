@@ -51,6 +51,8 @@ public:
   // Where no listener fills the event queue, reads the pending messages into it (as the
   // key queries do); nothing where a listener runs. Main thread only.
   static void pollEvents();
+  // Switches the emergency key chord on or off (where the platform has one).
+  static void setEmergencyChord(bool on);
 };
 
 }  // namespace Oculomata

@@ -23,6 +23,7 @@
 #include "input_event_source.h"
 #include "input_state.h"
 #include "key_bindings.h"
+#include "listener_guards.h"
 #include "platform/input_properties.h"
 
 namespace Oculomata {
@@ -131,6 +132,7 @@ void handleEvent(::Display* d, XEvent& ev, bool& moved) {
       {
         const bool wasDown = LinuxInput::keyDown(static_cast<unsigned>(detail));
         LinuxInput::setKeyDown(static_cast<unsigned>(detail), type == XI_RawKeyPress);
+        ListenerGuards::key(d, static_cast<unsigned>(detail), type == XI_RawKeyPress);
         Keyboard::update();
         LinuxInput::queueKeyEvent(static_cast<unsigned>(detail), type == XI_RawKeyPress, wasDown, serverTime, arrived);
       }
@@ -151,9 +153,11 @@ void handleEvent(::Display* d, XEvent& ev, bool& moved) {
 void run(::Display* d) {
   onListenerThread = true;
   pthread_setname_np(pthread_self(), "oculomata-input");  // findable in top, gdb and /proc
-  pollfd fds[2] = {{ConnectionNumber(d), POLLIN, 0}, {listener.wakeFd, POLLIN, 0}};
+  pollfd fds[3] = {{ConnectionNumber(d), POLLIN, 0}, {listener.wakeFd, POLLIN, 0},
+                   {ListenerGuards::wakeFd(), POLLIN, 0}};
   auto nextRead = SteadyClock::now() + kPointerPeriod;
   while (!listener.stopping.load() && !listener.ioError.load()) {
+    ListenerGuards::step();
     // Drain what Xlib has queued or can read now; replies to our own requests may queue events.
     bool moved = false;
     while (!listener.ioError.load() && XPending(d) > 0) {
@@ -175,8 +179,9 @@ void run(::Display* d) {
     }
     int timeout = static_cast<int>(
         std::chrono::duration_cast<std::chrono::milliseconds>(nextRead - now).count()) + 1;
+    timeout = ListenerGuards::timeout(timeout);
     fds[0].revents = fds[1].revents = 0;
-    if (poll(fds, 2, timeout) < 0) continue;  // EINTR
+    if (poll(fds, 3, timeout) < 0) continue;  // EINTR
     if (fds[0].revents & (POLLERR | POLLHUP | POLLNVAL)) {
       XPending(d);  // lets Xlib notice the loss and call the handler
       if (!listener.ioError.load()) listener.ioError.store(true);
@@ -193,6 +198,7 @@ void run(::Display* d) {
   if (listener.ioError.load()) {
     // The server is gone: nothing is held any more.
     LinuxInput::clearTables();
+    ListenerGuards::connectionLost(d);
   }
 }
 
