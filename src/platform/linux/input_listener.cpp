@@ -9,6 +9,7 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/XInput2.h>
 #include <poll.h>
+#include <time.h>
 #include <pthread.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
@@ -22,6 +23,7 @@
 
 #include "input_state.h"
 #include "key_bindings.h"
+#include "key_follow_up.h"
 #include "platform/input_properties.h"
 
 namespace Oculomata {
@@ -48,6 +50,7 @@ struct Listener {
   std::atomic<bool> stepRequested{false};
   std::atomic<bool> ioError{false};
   uint32_t warpedGeneration = 0;    // listener only: the last warp carried out
+  LinuxInput::KeyFollowUp followUp;  // listener only
 
   // Ends the thread with the process, so exit() never leaves it running against freed state.
   ~Listener() { stop(); }
@@ -127,6 +130,7 @@ void handleEvent(::Display* d, XEvent& ev, bool& moved) {
       if (repeat) break;
       LinuxInput::setKeyDown(static_cast<unsigned>(detail), type == XI_RawKeyPress);
       Keyboard::update();
+      listener.followUp.keyStepped(SteadyClock::now());
       break;
     case XI_RawButtonPress:
     case XI_RawButtonRelease:
@@ -159,16 +163,21 @@ void run(::Display* d) {
       continue;
     }
     auto now = SteadyClock::now();
+    if (listener.followUp.take(now)) {
+      Keyboard::update();
+      continue;
+    }
     if (LinuxInput::buttonHeld()) nextRead = std::min(nextRead, now + kHeldButtonPeriod);
     if (now >= nextRead) {
       Mouse::update();
       nextRead = now + (LinuxInput::buttonHeld() ? kHeldButtonPeriod : kPointerPeriod);
       continue;
     }
-    int timeout = static_cast<int>(
-        std::chrono::duration_cast<std::chrono::milliseconds>(nextRead - now).count()) + 1;
+    auto wakeAt = listener.followUp.pending() ? std::min(nextRead, listener.followUp.at()) : nextRead;
+    auto wait = std::chrono::duration_cast<std::chrono::nanoseconds>(wakeAt - now).count();
+    timespec timeout{static_cast<time_t>(wait / 1000000000), static_cast<long>(wait % 1000000000)};
     fds[0].revents = fds[1].revents = 0;
-    if (poll(fds, 2, timeout) < 0) continue;  // EINTR
+    if (ppoll(fds, 2, &timeout, nullptr) < 0) continue;  // EINTR
     if (fds[0].revents & (POLLERR | POLLHUP | POLLNVAL)) {
       XPending(d);  // lets Xlib notice the loss and call the handler
       if (!listener.ioError.load()) listener.ioError.store(true);
@@ -233,6 +242,8 @@ void Listener::start() {
   XQueryKeymap(d, keys);
   LinuxInput::seedKeyMap(keys);
   Keyboard::update();
+  followUp = LinuxInput::KeyFollowUp();
+  followUp.keyStepped(SteadyClock::now());  // keys held at start: their previous row catches up too
   ::Window root, child;
   int rx = 0, ry = 0, wx, wy;
   unsigned int buttons = 0;
