@@ -24,6 +24,7 @@
 #include "input_state.h"
 #include "key_bindings.h"
 #include "key_follow_up.h"
+#include "pointer_mapping.h"
 #include "platform/input_properties.h"
 
 namespace Oculomata {
@@ -113,6 +114,7 @@ void handleEvent(::Display* d, XEvent& ev, bool& moved) {
   if (ev.type == MappingNotify) {
     XRefreshKeyboardMapping(&ev.xmapping);
     if (ev.xmapping.request == MappingKeyboard) LinuxInput::bindKeys(d);
+    if (ev.xmapping.request == MappingPointer) LinuxInput::readPointerMapping(d);
     return;
   }
   XGenericEventCookie& cookie = ev.xcookie;
@@ -134,7 +136,7 @@ void handleEvent(::Display* d, XEvent& ev, bool& moved) {
       break;
     case XI_RawButtonPress:
     case XI_RawButtonRelease:
-      if (detail != 1) break;  // only the primary button is kept
+      if (!LinuxInput::isPrimaryButton(detail)) break;  // only the primary button is kept
       LinuxInput::setButtonDown(type == XI_RawButtonPress);
       Mouse::update();
       break;
@@ -223,6 +225,7 @@ void Listener::start() {
 
   LinuxInput::clearTables();
   LinuxInput::bindKeys(d);
+  LinuxInput::readPointerMapping(d);
 
   unsigned char bits[XIMaskLen(XI_LASTEVENT)] = {0};
   XISetMask(bits, XI_RawKeyPress);
