@@ -25,6 +25,7 @@
 #include "key_bindings.h"
 #include "key_follow_up.h"
 #include "pointer_mapping.h"
+#include "xkb_watch.h"
 #include "platform/input_properties.h"
 
 namespace Oculomata {
@@ -115,6 +116,10 @@ void handleEvent(::Display* d, XEvent& ev, bool& moved) {
     XRefreshKeyboardMapping(&ev.xmapping);
     if (ev.xmapping.request == MappingKeyboard) LinuxInput::bindKeys(d);
     if (ev.xmapping.request == MappingPointer) LinuxInput::readPointerMapping(d);
+    return;
+  }
+  if (LinuxInput::isKeyboardLayoutChange(ev)) {
+    LinuxInput::bindKeys(d);
     return;
   }
   XGenericEventCookie& cookie = ev.xcookie;
@@ -225,6 +230,7 @@ void Listener::start() {
 
   LinuxInput::clearTables();
   LinuxInput::bindKeys(d);
+  LinuxInput::watchKeyboardLayout(d);
   LinuxInput::readPointerMapping(d);
 
   unsigned char bits[XIMaskLen(XI_LASTEVENT)] = {0};
