@@ -230,3 +230,28 @@ TEST_F(WinCanvas, OpensAtTheCurrentModeWithoutArguments) {
   EXPECT_GT(canvas.getRefreshRate(), 0);
   EXPECT_NE(mainWindow(), nullptr);
 }
+
+// Each canvas draws through its own context: closing one leaves the other's current, or
+// makes it current again when the closed one's was.
+TEST_F(WinCanvas, ClosingOneOfTwoCanvasesKeepsDrawingOnTheOther) {
+  struct Case {
+    const char* name;
+    bool closeNewest;
+  } cases[] = {{"older closed", false}, {"newest closed", true}};
+  for (const Case& c : cases) {
+    APICanvasProperties older, newer;
+    older.generateCanvasInstance(1024, 768, 32, 60.0);
+    const HGLRC olderContext = wglGetCurrentContext();
+    newer.generateCanvasInstance(1024, 768, 32, 60.0);
+    const HGLRC newerContext = wglGetCurrentContext();
+    ASSERT_NE(olderContext, newerContext) << c.name;
+    const HGLRC remaining = c.closeNewest ? olderContext : newerContext;
+    (c.closeNewest ? newer : older).destroyCanvasInstance();
+    EXPECT_EQ(wglGetCurrentContext(), remaining) << c.name;
+    glViewport(0, 0, 1024, 768);
+    glDrawBuffer(GL_BACK);
+    glReadBuffer(GL_BACK);
+    clearTo(1, 0, 1);
+    EXPECT_EQ(readPixel(300, 200), 0xFF00FFu) << c.name;
+  }
+}
