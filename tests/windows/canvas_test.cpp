@@ -255,3 +255,21 @@ TEST_F(WinCanvas, ClosingOneOfTwoCanvasesKeepsDrawingOnTheOther) {
     EXPECT_EQ(readPixel(300, 200), 0xFF00FFu) << c.name;
   }
 }
+
+TEST_F(WinCanvas, ShownNormallyWhenTheProgramWasStartedMinimized) {
+  const int saved = APIApplicationProperties::showCommand;
+  for (int show : {SW_SHOWMINIMIZED, SW_SHOWMINNOACTIVE, SW_HIDE}) {
+    APIApplicationProperties::showCommand = show;
+    APICanvasProperties canvas;
+    canvas.generateCanvasInstance(1024, 768, 32, 60.0);
+    HWND window = WindowFromDC(wglGetCurrentDC());
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(IsWindowVisible(window)) << show;
+    EXPECT_FALSE(IsIconic(window)) << show;
+    RECT r;
+    GetWindowRect(window, &r);
+    EXPECT_EQ(r.right - r.left, 1024) << show;
+    EXPECT_EQ(r.bottom - r.top, 768) << show;
+  }
+  APIApplicationProperties::showCommand = saved;
+}

@@ -142,7 +142,9 @@ void APICanvasProperties::generateCanvasInstance(int width, int height, int dept
   s.created_ = true;
   linkOpen(&s);
   BringWindowToTop(s.window_);
-  ShowWindow(s.window_, APIApplicationProperties::showCommand);
+  // Always shown normally: a program started minimized (its shortcut set to "Run: Minimized")
+  // would otherwise switch the mode and show nothing.
+  ShowWindow(s.window_, SW_SHOW);
 }
 
 void APICanvasProperties::generateCanvasInstance() {
