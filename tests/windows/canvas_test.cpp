@@ -9,6 +9,7 @@
 #include "platform/canvas_properties.h"
 #include "platform/clock.h"
 #include "platform_gl.h"
+#include "swap_pacing.h"
 
 using namespace Oculomata;
 
@@ -272,4 +273,21 @@ TEST_F(WinCanvas, ShownNormallyWhenTheProgramWasStartedMinimized) {
     EXPECT_EQ(r.bottom - r.top, 768) << show;
   }
   APIApplicationProperties::showCommand = saved;
+}
+
+// The virtual retrace sleeps on a high-resolution timer, or with the system timer period
+// raised, only while pacing runs.
+TEST_F(WinCanvas, VirtualRetraceSleepsFinelyWhilePacing) {
+  APICanvasProperties canvas;
+  canvas.generateCanvasInstance(1024, 768, 32, 60.0);
+  SwapPacer pacer;
+  EXPECT_EQ(pacer.sleepMode(), SwapPacer::NOT_SLEEPING);
+  pacer.start(wglGetCurrentDC(), 60.0);
+  if (!pacer.virtualRetrace()) GTEST_SKIP() << "the display paces the swaps";
+  EXPECT_TRUE(pacer.sleepMode() == SwapPacer::HIGH_RESOLUTION_TIMER ||
+              pacer.sleepMode() == SwapPacer::RAISED_TIMER_PERIOD)
+      << pacer.sleepMode();
+  for (int i = 0; i < 3; ++i) pacer.swap();
+  pacer.stop();
+  EXPECT_EQ(pacer.sleepMode(), SwapPacer::NOT_SLEEPING);
 }

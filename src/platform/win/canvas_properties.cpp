@@ -49,6 +49,7 @@ void unlinkOpen(APICanvasProperties::Impl* s) {
 }  // namespace
 
 void APICanvasProperties::Impl::discardPartial() {
+  pacer.stop();
   unlinkOpen(this);
   if (context_) {
     const bool current = wglGetCurrentContext() == context_;
@@ -177,5 +178,7 @@ int APICanvasProperties::getHeight() const { return impl_->height; }
 int APICanvasProperties::getColorDepth() const { return impl_->depth; }
 double APICanvasProperties::getRefreshRate() const { return impl_->refresh; }
 bool APICanvasProperties::usesVirtualRetrace() const { return impl_->pacer.virtualRetrace(); }
+double APICanvasProperties::lastWaitAsleep() const { return impl_->pacer.lastSleep() / 1e6; }
+double APICanvasProperties::lastWaitSpinning() const { return impl_->pacer.lastSpin() / 1e6; }
 
 }  // namespace Oculomata
