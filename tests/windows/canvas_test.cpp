@@ -5,6 +5,8 @@
 #include <string>
 
 #include "application.h"
+#include "canvas/canvas.h"
+#include "input/mouse.h"
 #include "platform/aux_buffers.h"
 #include "platform/canvas_properties.h"
 #include "platform/clock.h"
@@ -290,4 +292,18 @@ TEST_F(WinCanvas, VirtualRetraceSleepsFinelyWhilePacing) {
   for (int i = 0; i < 3; ++i) pacer.swap();
   pacer.stop();
   EXPECT_EQ(pacer.sleepMode(), SwapPacer::NOT_SLEEPING);
+}
+
+// This build follows no pointer, so a shown pointer cross would sit at (0, 0) for ever.
+TEST_F(WinCanvas, FlipsDrawNoPointerCross) {
+  Canvas canvas(1024, 768, 32, 60.0, Canvas::FULLSCREEN);
+  Mouse::show();
+  glClearColor(0, 0, 1, 1);
+  glClear(GL_COLOR_BUFFER_BIT);
+  canvas.flip();
+  Mouse::hide();
+  // The cross would cover x -5 to 5 by y -1 to 1 and x -1 to 1 by y -5 to 5.
+  for (int x : {0, 1, 4, 5})
+    for (int y : {0, 1}) EXPECT_EQ(screenPixel(x, y), 0x0000FFu) << x << "," << y;
+  for (int y : {2, 4, 5}) EXPECT_EQ(screenPixel(0, y), 0x0000FFu) << "0," << y;
 }
