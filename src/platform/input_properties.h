@@ -36,6 +36,8 @@ public:
   static void getPosition(int& x, int& y);
   // Moves the system pointer to (x, y); never waits for the display server.
   static void setPosition(int x, int y);
+  // Whether the platform follows the pointer at all; without it flips draw no pointer cross.
+  static bool hasPointer();
 };
 
 class APIInputProperties {
