@@ -1,16 +1,19 @@
 #include "image/image.h"
 
 #include <climits>
-#include <new>
+#include <cstdlib>
 
 #include "core/exception.h"
 #include "image/api_image_properties.h"
 
 namespace Oculomata {
 
-int Environment::ImageByteAlignment = 4;
-// Environment::ImageByteAlignment is constant-initialised, so this copy always sees 4.
-int Image::lineBytesAlingnment_ = Environment::ImageByteAlignment;
+int Environment::ImageByteAlignment = Environment::DEFAULT_IMAGE_BYTE_ALIGNMENT;
+// The copy is taken from the same constant, not read from the setting: both are then
+// constant-initialised, so an Image made at namespace scope in any other file, before this
+// file's dynamic initialisation, already finds the alignment (reading the setting would make
+// the copy dynamic, and such an image would divide by a zero alignment).
+int Image::lineBytesAlingnment_ = Environment::DEFAULT_IMAGE_BYTE_ALIGNMENT;
 
 const int Image::PixCompSize_[3] = {1, 3, 4};
 const int Image::PixPrecSize_[2] = {1, 4};
@@ -65,10 +68,42 @@ Image::Image(const Image&) { toEmpty(); }
 
 Image& Image::operator=(const Image&) { return *this; }
 
+void Image::takeFrom(Image& other) noexcept {
+  apiProperties_ = other.apiProperties_;
+  width_ = other.width_;
+  height_ = other.height_;
+  components_ = other.components_;
+  precision_ = other.precision_;
+  hasBitmap_ = other.hasBitmap_;
+  quickened_ = other.quickened_;
+  floatBitmap_ = other.floatBitmap_;
+  byteBitmap_ = other.byteBitmap_;
+  pixelBytes_ = other.pixelBytes_;
+  lineBytes_ = other.lineBytes_;
+  lineElements_ = other.lineElements_;
+  bitmapElements_ = other.bitmapElements_;
+  vramTop_ = other.vramTop_;
+  vramLeft_ = other.vramLeft_;
+  extent_ = other.extent_;
+  placement_ = other.placement_;
+  other.toEmpty();
+}
+
+Image::Image(Image&& other) noexcept { takeFrom(other); }
+
+Image& Image::operator=(Image&& other) noexcept {
+  if (this == &other) return *this;
+  release();
+  takeFrom(other);
+  return *this;
+}
+
 Image::~Image() { release(); }
 
 Image& Image::set(long width, long height, PixelComponentsCnt components, PixelComponentsPrecision precision) {
   if (hasBitmap_) throw Exception(typeid(Image), "Memory Error", "Image object already has its bitmap.");
+  // New pixels are not in the accelerator buffer yet.
+  quickened_ = false;
   if (width <= 0) formatError("The specified width is illegal");
   width_ = width;
   if (height <= 0) formatError("The specified height is illegal");
@@ -94,13 +129,14 @@ Image& Image::set(long width, long height, PixelComponentsCnt components, PixelC
   lineElements_ = static_cast<int>(lineElements);
   bitmapElements_ = static_cast<int>(lineElements * height);
 
-  // Zero-filled, so line padding (never written by drawing) reads as 0.
+  // Zero-filled, so line padding (never written by drawing) reads as 0. calloc hands large
+  // buffers over as fresh zero pages, which take no memory until they are written.
   if (precision_ == BYTE) {
-    byteBitmap_ = new (std::nothrow) unsigned char[static_cast<size_t>(bitmapElements_)]();
+    byteBitmap_ = static_cast<unsigned char*>(std::calloc(static_cast<size_t>(bitmapElements_), 1));
     floatBitmap_ = nullptr;
     if (!byteBitmap_) throw Exception(typeid(Image), "Memory Error", "Image failed to allocate memory.");
   } else if (precision_ == FLOAT) {
-    floatBitmap_ = new (std::nothrow) float[static_cast<size_t>(bitmapElements_)]();
+    floatBitmap_ = static_cast<float*>(std::calloc(static_cast<size_t>(bitmapElements_), sizeof(float)));
     byteBitmap_ = nullptr;
     if (!floatBitmap_) throw Exception(typeid(Image), "Memory Error", "Image failed to allocate memory.");
   } else {
@@ -110,8 +146,25 @@ Image& Image::set(long width, long height, PixelComponentsCnt components, PixelC
   apiProperties_ = new APIImageProperties();
   apiProperties_->attach();
   hasBitmap_ = true;
-  clear(Color::black);
+  fillBlack();
   return *this;
+}
+
+void Image::fillBlack() {
+  const Color& black = Color::black;
+  if (black.r != 0.0 || black.g != 0.0 || black.b != 0.0 || black.a != 1.0) {
+    clear(black);  // the named colour was changed by the program
+    return;
+  }
+  // The buffer is zero-filled already, which is black for every layout but the alpha.
+  if (components_ != RGBA) return;
+  for (long line = 0; line < height_; ++line) {
+    const long first = line * long(lineElements_) + 3;
+    if (precision_ == BYTE)
+      for (long x = 0; x < width_; ++x) byteBitmap_[first + 4 * x] = 255;
+    else
+      for (long x = 0; x < width_; ++x) floatBitmap_[first + 4 * x] = 1.0f;
+  }
 }
 
 Image& Image::set(long width, long height, PixelComponentsPrecision precision) {
@@ -135,11 +188,13 @@ Image& Image::set(Rectangle r, PixelComponentsCnt components, PixelComponentsPre
 Image& Image::set(Rectangle r, PixelComponentsPrecision precision) { return set(r, RGB, precision); }
 
 Image& Image::release() {
+  // The accelerator mark goes with the pixels, bitmap or not.
+  quickened_ = false;
   if (!hasBitmap_) return *this;
   apiProperties_->detach();
   delete apiProperties_;
-  delete[] byteBitmap_;
-  delete[] floatBitmap_;
+  std::free(byteBitmap_);
+  std::free(floatBitmap_);
   toEmpty();
   return *this;
 }

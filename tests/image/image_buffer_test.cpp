@@ -4,6 +4,9 @@
 
 #include <cmath>
 #include <cstring>
+#include <type_traits>
+#include <utility>
+#include <vector>
 
 #include "image/image.h"
 #include "image_test_helpers.h"
@@ -65,6 +68,37 @@ TEST(ImageBuffer, BlackAfterAllocationPaddingUntouched) {
 
   Image rgba(2, 2, Image::RGBA, Image::FLOAT);
   for (int i = 0; i < 8; ++i) EXPECT_EQ(floatAt(rgba, i), (i % 4 == 3) ? 1.0f : 0.0f) << i;
+}
+
+TEST(ImageBuffer, EveryLayoutStartsOpaqueBlack) {
+  struct Case {
+    long w, h;
+    Image::PixelComponentsCnt c;
+    Image::PixelComponentsPrecision p;
+  } cases[] = {{5, 3, Image::GRAY, Image::BYTE},  {5, 3, Image::RGB, Image::BYTE},  {5, 3, Image::RGBA, Image::BYTE},
+               {5, 3, Image::GRAY, Image::FLOAT}, {5, 3, Image::RGB, Image::FLOAT}, {5, 3, Image::RGBA, Image::FLOAT},
+               {1, 7, Image::RGBA, Image::BYTE}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.w << "x" << c.h << " layout " << c.c << " precision " << c.p);
+    Image im(c.w, c.h, c.c, c.p);
+    const int n = Image::PixCompSize_[c.c];
+    for (long i = 0; i < im.getBitmapElements(); ++i) {
+      const long inLine = i % im.getLineElements();
+      const bool alpha = c.c == Image::RGBA && inLine < c.w * n && inLine % 4 == 3;
+      if (c.p == Image::BYTE) ASSERT_EQ(byteAt(im, i), alpha ? 255 : 0) << i;
+      else ASSERT_EQ(floatAt(im, i), alpha ? 1.0f : 0.0f) << i;
+    }
+  }
+}
+
+TEST(ImageBuffer, NewImagesTakeAChangedNamedBlack) {
+  // Color::black is a plain static that a program may change; new images are filled with it.
+  const Color saved = Color::black;
+  Color::black = Color(0.2, 0.4, 0.6, 0.8);
+  Image im(3, 2, Image::RGBA, Image::BYTE);
+  Color::black = saved;
+  for (int y = 0; y < 2; ++y)
+    for (int x = 0; x < 3; ++x) EXPECT_EQ(im.getPix(x, y), Color(51 / 255.0, 102 / 255.0, 153 / 255.0, 204 / 255.0));
 }
 
 TEST(ImageBuffer, ConstructorFormsAndRectangleSizes) {
@@ -377,6 +411,89 @@ TEST(ImageCopy, CopyIsEmptyAssignmentChangesNothing) {
   EXPECT_FALSE(d.hasBitmap());
   EXPECT_EQ(a.getPix(1, 1), Color::red);
   // All four are destroyed at the end of the scope without sharing a buffer.
+}
+
+// Moving hands the buffer over; the copy rules above stay as they are.
+Image paintedImage(long w, long h, Image::PixelComponentsCnt c, Image::PixelComponentsPrecision p) {
+  Image im(w, h, c, p);
+  for (long y = 0; y < h; ++y)
+    for (long x = 0; x < w; ++x) im.pix(x, y, Color((x + 1) / 16.0, (y + 1) / 16.0, 0.5, 0.75));
+  return im;
+}
+
+void expectPainted(const Image& im, long w, long h, Image::PixelComponentsCnt c, Image::PixelComponentsPrecision p) {
+  ASSERT_TRUE(im.hasBitmap());
+  ASSERT_EQ(im.getWidth(), w);
+  ASSERT_EQ(im.getHeight(), h);
+  EXPECT_EQ(im.getComponents(), c);
+  EXPECT_EQ(im.getPrecision(), p);
+  const Image reference = paintedImage(w, h, c, p);  // copy elision: the reference keeps its pixels
+  for (long y = 0; y < h; ++y)
+    for (long x = 0; x < w; ++x) ASSERT_EQ(im.getPix(int(x), int(y)), reference.getPix(int(x), int(y))) << x << "," << y;
+}
+
+// Two named locals on different paths: the return is a move, not an elided construction.
+Image pickPainted(bool first) {
+  Image a = paintedImage(6, 4, Image::RGB, Image::BYTE);
+  Image b = paintedImage(3, 3, Image::GRAY, Image::FLOAT);
+  if (first) return a;
+  return b;
+}
+
+TEST(ImageMove, BufferAndFieldsAreHandedOver) {
+  static_assert(std::is_nothrow_move_constructible_v<Image>);
+  static_assert(std::is_nothrow_move_assignable_v<Image>);
+
+  Image src = paintedImage(5, 3, Image::RGBA, Image::FLOAT);
+  src.centering(100, 50);
+  void* buffer = src.getbitmap(Image::FLOAT);
+  Image moved(std::move(src));
+  EXPECT_EQ(moved.getbitmap(Image::FLOAT), buffer);
+  EXPECT_EQ(moved.getLineBytes(), 80);
+  EXPECT_EQ(moved.getPlacement().left, 98);
+  expectPainted(moved, 5, 3, Image::RGBA, Image::FLOAT);
+  // The source is empty and usable again.
+  EXPECT_FALSE(src.hasBitmap());
+  EXPECT_EQ(src.getWidth(), 0);
+  EXPECT_EQ(src.getbitmap(Image::FLOAT), nullptr);
+  src.set(2, 2, Image::GRAY, Image::BYTE);
+  EXPECT_EQ(src.getLineBytes(), 4);
+}
+
+TEST(ImageMove, AssignmentOfATemporaryReplacesTheTarget) {
+  Image q(2, 2, Image::GRAY, Image::BYTE);  // its buffer is released, not leaked
+  q = Image(5, 5, Image::RGB, Image::BYTE);
+  ASSERT_TRUE(q.hasBitmap());
+  EXPECT_EQ(q.getWidth(), 5);
+  EXPECT_EQ(q.getComponents(), Image::RGB);
+  EXPECT_EQ(q.getPix(4, 4), Color::black);
+  q = paintedImage(7, 2, Image::RGBA, Image::BYTE);
+  expectPainted(q, 7, 2, Image::RGBA, Image::BYTE);
+
+  Image empty;
+  q = std::move(empty);
+  EXPECT_FALSE(q.hasBitmap());
+
+  Image self = paintedImage(3, 2, Image::RGB, Image::BYTE);
+  Image& alias = self;
+  self = std::move(alias);
+  expectPainted(self, 3, 2, Image::RGB, Image::BYTE);
+}
+
+TEST(ImageMove, ReturnedLocalsKeepTheirPixels) {
+  expectPainted(pickPainted(true), 6, 4, Image::RGB, Image::BYTE);
+  expectPainted(pickPainted(false), 3, 3, Image::GRAY, Image::FLOAT);
+}
+
+TEST(ImageMove, ImagesSurviveAGrowingVector) {
+  std::vector<Image> images;
+  for (long k = 1; k <= 20; ++k) images.push_back(paintedImage(k, 2, Image::RGB, Image::BYTE));
+  images.emplace_back(3, 3, Image::GRAY, Image::BYTE);
+  for (long k = 1; k <= 20; ++k) {
+    SCOPED_TRACE(k);
+    expectPainted(images[size_t(k - 1)], k, 2, Image::RGB, Image::BYTE);
+  }
+  EXPECT_EQ(images.back().getPix(2, 2), Color::black);
 }
 
 TEST(ImageGeometry, CentresAndPlacement) {
