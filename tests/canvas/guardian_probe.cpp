@@ -5,13 +5,18 @@
 //            same     1024x768 at 60 Hz (the mode the server is in: no switch)
 //            current  the display's current mode, Canvas(FULLSCREEN)
 //   argv[2]: flip     flips for ever and never reads a key
-//            stuck    spins for ever: no flip, no key
+//            stuck    spins for ever: no flip, no key (a zero sleep now and then, so that
+//                     ThreadSanitizer, which delivers signals at library calls, gets one)
 //            segv     after a line on standard input, writes through a null pointer
 //            abort    after a line on standard input, calls abort()
 //            exit     after a line on standard input, calls exit(50) with the canvas open
-//            close    releases the canvas, writes "closed", exits 0 when standard input ends
+//            close    after a line on standard input, releases the canvas, writes "closed",
+//                     and exits 0 when standard input ends
 //            escape   flips until Escape is pushed, exits 0
 //            quiet    switches the emergency chord off, flips until Q is pushed, exits 0
+#include <dlfcn.h>
+#include <link.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -32,6 +37,17 @@ namespace {
 Canvas* canvas = nullptr;
 
 bool is(const char* a, const char* b) { return std::strcmp(a, b) == 0; }
+
+// Keeps the loaded GL drivers loaded to the end: ThreadSanitizer ends a program whose driver,
+// named in its suppressions, is unloaded when the canvas closes its connection.
+void holdDrivers() {
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, size_t, void*) {
+        if (info->dlpi_name && std::strstr(info->dlpi_name, "_dri.so")) dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD);
+        return 0;
+      },
+      nullptr);
+}
 
 void waitForLine() {
   char c = 0;
@@ -65,13 +81,18 @@ int main(int argc, char** argv) {
     std::printf("%s\n", Exception(e).to_s().c_str());
     return 1;
   }
+  holdDrivers();
   std::printf("open %d %dx%d\n", static_cast<int>(getpid()), canvas->getWidth(), canvas->getHeight());
   std::fflush(stdout);
 
   if (is(what, "flip")) flipUntil(*canvas, Keyboard::UNBOUND);
   if (is(what, "stuck")) {
     volatile unsigned long spins = 0;
-    for (;;) spins = spins + 1;
+    for (;;) {
+      for (int i = 0; i < 1000000; ++i) spins = spins + 1;
+      timespec zero{0, 0};
+      nanosleep(&zero, nullptr);
+    }
   }
   if (is(what, "segv")) {
     waitForLine();
@@ -87,6 +108,7 @@ int main(int argc, char** argv) {
     std::exit(50);
   }
   if (is(what, "close")) {
+    waitForLine();
     delete canvas;
     std::printf("closed\n");
     std::fflush(stdout);

@@ -314,6 +314,7 @@ TEST_F(GuardianTest, AProgramRunAfterAKilledOneOpensNormally) {
   // Straight away: the guardian may still be at work, and the new program waits for nothing.
   Probe next("switch", "close");
   open(next, "800x600");
+  next.say("close\n");
   EXPECT_EQ(next.line(), "closed");
   EXPECT_TRUE(originalMode());
   next.endInput();
@@ -327,6 +328,7 @@ TEST_F(GuardianTest, ANormalCloseStandsTheGuardianDown) {
   Probe probe("switch", "close");
   open(probe, "800x600");
   EXPECT_EQ(guardiansOf(probe.pid()).size(), 1u);
+  probe.say("close\n");
   EXPECT_EQ(probe.line(), "closed");
   EXPECT_TRUE(originalMode());
   EXPECT_TRUE(waitFor([&] { return guardiansOf(probe.pid()).empty(); }));

@@ -24,6 +24,7 @@
 #include <cstring>
 #include <mutex>
 #include <string>
+#include <thread>
 
 extern char** environ;
 
@@ -70,7 +71,7 @@ bool awaitByte(int fd, char expected, int timeoutMs) {
 
 // ---- The program's side. Everything below is guarded by lock. ----
 
-std::timed_mutex lock;
+std::mutex lock;
 int channel = -1;      // the program's end of the pair; -1 when no guardian is engaged
 int engagements = 0;   // switched canvases still open
 
@@ -218,7 +219,7 @@ constexpr bool kCanStart = false;  // another C library may call constructors wi
 namespace ModeGuardian {
 
 bool engage(::Display* display, int screen, const ScreenMode& original) {
-  std::lock_guard<std::timed_mutex> hold(lock);
+  std::lock_guard<std::mutex> hold(lock);
   static const bool forkHandled = pthread_atfork(lockForFork, unlockAfterFork, forgetInChild) == 0;
   (void)forkHandled;
   if (channel >= 0) {
@@ -255,7 +256,7 @@ bool engage(::Display* display, int screen, const ScreenMode& original) {
 }
 
 void disengage() {
-  std::lock_guard<std::timed_mutex> hold(lock);
+  std::lock_guard<std::mutex> hold(lock);
   if (engagements == 0 || --engagements > 0) return;
   tell(channel, 'S');
   close(channel);
@@ -263,10 +264,14 @@ void disengage() {
 }
 
 void restoreNow() {
-  std::unique_lock<std::timed_mutex> hold(lock, std::defer_lock);
   // The main thread may be starting a guardian; past the bound the guardian still restores
-  // when the program ends.
-  if (!hold.try_lock_for(std::chrono::milliseconds(kRestoreTimeoutMs))) return;
+  // when the program ends. (A plain mutex tried in turns: timed locks escape ThreadSanitizer.)
+  std::unique_lock<std::mutex> hold(lock, std::defer_lock);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kRestoreTimeoutMs);
+  while (!hold.try_lock()) {
+    if (std::chrono::steady_clock::now() > deadline) return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
   if (channel < 0) return;
   if (tell(channel, 'X')) awaitByte(channel, 'D', kRestoreTimeoutMs);
 }
