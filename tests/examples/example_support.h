@@ -42,10 +42,12 @@ inline void pause(double seconds) {
   std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
 }
 
-// Presses escape and expects the program to end with status 0 and no output.
-inline void expectEndsOnEscape(ProgramRun& run) {
+// Presses escape and expects the program to end with status 0 and no output. A program
+// that looks at the key only between longer steps gets those steps' seconds on top.
+inline void expectEndsOnEscape(ProgramRun& run, double stepSeconds = 0) {
   ASSERT_TRUE(VantorelTest::tapKey("Escape"));
-  ASSERT_TRUE(run.waitEnd(kEndSeconds)) << "still running " << kEndSeconds << " s after escape";
+  const double seconds = kEndSeconds + stepSeconds;
+  ASSERT_TRUE(run.waitEnd(seconds)) << "still running " << seconds << " s after escape";
   EXPECT_EQ(run.status(), 0) << run.output();
   EXPECT_EQ(run.output(), "");
 }
