@@ -115,6 +115,25 @@ TEST_F(GratingTest, SineLuminanceInACircularWindowThatDriftsAndFollowsTheConsole
   EXPECT_GT(fitRow(s, 0.5).second, 1) << "the contrast did not change";
   expectCircularWindow(s);
 
+  // Every change rebuilds and quickens the picture, and video memory given to a quickened
+  // picture is never given back: after a dozen changes there is none left, and the picture
+  // must still come, drawn from main memory. The contrast goes down and up by 0.05 a few
+  // dozen times; wherever a press may have been merged with another, it ends at 0.5 to 0.6.
+  for (int i = 0; i < 15; ++i) {
+    ASSERT_TRUE(VantorelTest::tapKey("Left"));
+    pause(0.15);
+    ASSERT_TRUE(VantorelTest::tapKey("Right"));
+    pause(0.15);
+  }
+  auto fitsOne = [](const ScreenShot& sh) {
+    return gratingShown(sh) && (fitRow(sh, 0.5).second <= 1 || fitRow(sh, 0.55).second <= 1 ||
+                                fitRow(sh, 0.6).second <= 1);
+  };
+  s = waitForScreen(fitsOne, 10);
+  EXPECT_TRUE(fitsOne(s)) << run.output();
+  expectCircularWindow(s);
+  ASSERT_TRUE(run.running()) << run.output();
+
   expectEndsOnEscape(run);
 }
 
