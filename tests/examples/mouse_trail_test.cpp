@@ -59,7 +59,14 @@ TEST_F(MouseTrailTest, ClicksLeaveMarksWhereTheyHappenAndCClearsThem) {
   for (const auto& [x, y] : clicks) {
     ASSERT_TRUE(pointTo(x, y));
     ASSERT_TRUE(VantorelTest::clickButton(1));
-    // Move away so that neither the cross nor the trail's head covers the mark.
+    // The program marks where the pointer is when it sees the click, at its next frame:
+    // stay until the mark shows, then move away so that neither the cross nor the trail's
+    // head covers it.
+    ASSERT_GT(redAround(waitForScreen([&](const ScreenShot& sh) { return redAround(sh, x, y, 20).count > 0; }, 10),
+                        x, y, 20)
+                  .count,
+              0)
+        << "no mark at (" << x << ", " << y << ")";
     ASSERT_TRUE(pointTo(60, 700));
   }
   pause(1.0);  // the trail (30 frames) has moved off the marks
