@@ -23,6 +23,7 @@
 #include "console/console.h"
 #include "core/exception.h"
 #include "input/input.h"
+#include "platform/canvas_properties.h"
 
 using namespace Oculomata;
 
@@ -37,6 +38,7 @@ Steady::time_point last;
 std::vector<double> intervals;  // ms between consecutive flips
 double cpuStart = 0, cpuEnd = 0;
 int failedStart = 0, failedEnd = 0;
+double sleptSum = 0, spunSum = 0;  // ms the virtual retrace slept and spun over counted frames
 struct Sample {
   long frame;
   long rssKiB;
@@ -79,6 +81,11 @@ void onFrame() {
     failedStart = canvasFailedFrames();
   } else if (seen <= frames) {
     intervals.push_back(std::chrono::duration<double, std::milli>(now - last).count());
+    Canvas* c = Oculomata::Display::the_canvas;
+    if (c && c->platform()) {
+      sleptSum += c->platform()->lastWaitAsleep();
+      spunSum += c->platform()->lastWaitSpinning();
+    }
   }
   last = now;
   if (sampleEvery > 0 && (seen % sampleEvery == 0 || seen == 1000)) samples.push_back({seen, rssKiB()});
@@ -134,6 +141,8 @@ int main(int argc, char** argv) {
   std::printf("intervals > 1.5 period %ld\n", late);
   std::printf("interval mean / SD     %.3f ms / %.3f ms (worst %.3f ms)\n", mean, sd, worst);
   std::printf("CPU per frame          %.3f ms (all threads)\n", (cpuEnd - cpuStart) * 1000.0 / (frames - 1));
+  std::printf("retrace wait per frame  slept %.3f ms, spun %.3f ms\n", sleptSum / (frames - 1),
+              spunSum / (frames - 1));
   std::printf("peak memory (max RSS)  %ld KiB\n", u.ru_maxrss);
   if (!samples.empty()) {
     std::printf("RSS by frame:\n");

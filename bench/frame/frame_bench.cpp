@@ -1,7 +1,9 @@
 // 600 frames of a load like the ambiguous-motion demo (black frame, 5x5 fixation, 100
 // bars of 6x40, a few lines of text) flipped one refresh each. Reports the flip interval
-// from its own clock readings, missed frames, CPU per frame outside the retrace wait
-// and peak memory.
+// from its own clock readings, missed frames, CPU per frame outside the retrace wait,
+// the time the virtual retrace slept and spun, peak memory, and the process CPU per
+// frame against the floor's (the same frame from a bare GL + GLX program, run on the same
+// server just before and just after).
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -58,6 +60,32 @@ pid_t startXvfb() {
   return pid;
 }
 
+double processCpuMs() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3 + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
+}
+
+// Runs the floor program for frames frames on DISPLAY; its CPU per frame in ms, or -1.
+double runFloor(int frames) {
+#ifdef OCULOMATA_FRAME_FLOOR
+  const std::string command = std::string("'") + OCULOMATA_FRAME_FLOOR + "' bench " + std::to_string(frames);
+  FILE* out = popen(command.c_str(), "r");
+  if (!out) return -1;
+  char line[256];
+  double cpu = -1;
+  while (std::fgets(line, sizeof line, out)) {
+    const char* p = std::strstr(line, "CPU per frame ");
+    if (p) cpu = std::atof(p + std::strlen("CPU per frame "));
+  }
+  pclose(out);
+  return cpu;
+#else
+  (void)frames;
+  return -1;
+#endif
+}
+
 double percentile(std::vector<double> v, double q) {
   std::sort(v.begin(), v.end());
   return v[std::min(v.size() - 1, static_cast<size_t>(q * (v.size() - 1) + 0.5))];
@@ -72,7 +100,9 @@ int main(int argc, char** argv) {
     return 1;
   }
   const int frames = 600, warmup = 30;
-  std::vector<double> intervals, cpu, processCpu;
+  const double floorBefore = runFloor(frames);
+  std::vector<double> intervals, cpu, processCpu, slept, spun;
+  double loopCpu = 0;
   int missed = 0, countedFailures = 0;
   bool virtualRetrace = false;
   try {
@@ -83,6 +113,7 @@ int main(int argc, char** argv) {
     fixation.centering(canvas.getCenter());
     double last = 0;
     for (int f = -warmup; f < frames; ++f) {
+      if (f == 0) loopCpu = processCpuMs();
       const double cpu0 = now(CLOCK_THREAD_CPUTIME_ID), proc0 = now(CLOCK_PROCESS_CPUTIME_ID);
       canvas.clear(Color::black, Canvas::BACK);
       canvas.rect(fixation, Color::white);
@@ -103,15 +134,19 @@ int main(int argc, char** argv) {
         intervals.push_back((t - last) * 1000.0);  // us
         cpu.push_back(cpu1 - cpu0 - spin);
         processCpu.push_back(proc1 - proc0 - spin);
+        slept.push_back(canvas.platform()->lastWaitAsleep());
+        spun.push_back(spin);
         missed += static_cast<int>(std::floor((t - last) / period + 0.5)) - 1;
         countedFailures += canvas.lastFailedFrames();
       }
       last = t;
     }
+    loopCpu = (processCpuMs() - loopCpu) / frames;
   } catch (const Exception& e) {
     std::printf("%s\n", e.to_s().c_str());
     return 1;
   }
+  const double floorAfter = runFloor(frames);
   if (server > 0) {
     kill(server, SIGTERM);
     waitpid(server, nullptr, 0);
@@ -134,6 +169,20 @@ int main(int argc, char** argv) {
               percentile(cpu, 0.99));
   std::printf("process CPU per frame outside the wait (renderer threads included): median %.3f ms, p99 %.3f ms\n",
               percentile(processCpu, 0.5), percentile(processCpu, 0.99));
+  double sleptSum = 0, spunSum = 0;
+  for (double v : slept) sleptSum += v;
+  for (double v : spun) spunSum += v;
+  std::printf("retrace wait per frame: slept mean %.3f ms, spun mean %.3f ms (p99 %.3f ms)\n",
+              sleptSum / slept.size(), spunSum / spun.size(), percentile(spun, 0.99));
   std::printf("peak RSS: %.1f MB\n", ru.ru_maxrss / 1024.0);
+  std::printf("loop CPU per frame (process, wait included): %.3f ms\n", loopCpu);
+  if (floorBefore > 0 && floorAfter > 0) {
+    const double floorCpu = (floorBefore + floorAfter) / 2;
+    std::printf("floor CPU per frame (bare GL + GLX, before %.3f / after %.3f): %.3f ms\n", floorBefore, floorAfter,
+                floorCpu);
+    std::printf("framework / floor: %.2f\n", loopCpu / floorCpu);
+  } else {
+    std::printf("floor: not run (frame_floor missing or failed)\n");
+  }
   return 0;
 }

@@ -21,7 +21,8 @@ Canvas::Canvas(CanvasMode mode) { set(mode); }
 
 Canvas::~Canvas() {
   release();
-  if (Display::the_canvas == this) Display::the_canvas = nullptr;
+  // The newest canvas still open (whose context the platform made current) takes over.
+  if (Display::the_canvas == this) Display::the_canvas = Display::newestOpen();
   if (Display::opening_ == this) Display::opening_ = nullptr;
 }
 
@@ -47,6 +48,9 @@ void Canvas::open(int width, int height, int colorDepth, double refreshRate, boo
       api_->generateCanvasInstance(width, height, colorDepth, refreshRate);
     OpeningScope scope(this);
     initProperties();
+    // Without auxiliary buffers flipAfter keeps its frame in memory: reserve it now.
+    if (!AuxBuffers::available()) frameStore_.reserve(width_, height_);
+    Display::noteOpened(this);
   } catch (...) {
     release();
     throw;
@@ -54,16 +58,19 @@ void Canvas::open(int width, int height, int colorDepth, double refreshRate, boo
 }
 
 void Canvas::release() {
+  if (created_) finishFrameTiming();
   if (created_ || api_) {
     if (api_) api_->destroyCanvasInstance();
     delete api_;
     api_ = nullptr;
   }
   created_ = false;
+  Display::noteClosed(this);
 }
 
 void Canvas::initProperties() {
   initCounters();
+  startFrameTiming();
   created_ = true;
   width_ = api_->getWidth();
   height_ = api_->getHeight();

@@ -5,6 +5,8 @@
 // periods it missed. Main thread only.
 #include <string>
 
+#include "canvas/frame_log.h"
+#include "canvas/frame_store.h"
 #include "core/color.h"
 #include "core/point.h"
 #include "core/rectangle.h"
@@ -155,6 +157,26 @@ public:
   // Draws the readout into the current draw buffer.
   void displayFPS();
 
+  // When the last flipped frame reached the screen: under the virtual retrace the tick its
+  // swap was paced to; where the display paces swaps, the time the swap returned. For
+  // flipAfter(n), the first of its n swaps.
+  Clock lastFlipTime() const { return lastFlipTime_; }
+  // When the canvas was opened: the origin of the frame log's onsets.
+  Clock openTime() const { return openTime_; }
+  // Records one row per flip from now on (true) or stops recording (false). The log holds
+  // an hour at 240 Hz, reserved when recording first starts; beyond that the oldest rows
+  // give way and are counted.
+  void recordFrames(bool on);
+  // Writes the log as CSV: frame,periods,onset_ms,interval_ms,failed (onset since the
+  // canvas opened, interval since the flip before, both in ms to 3 decimals). Throws
+  // "FILE ACCESS ERROR" when the file cannot be written.
+  void saveFrameLog(const std::string& path) const;
+  // Rows held, and rows that gave way to newer ones.
+  unsigned long frameLogSize() const { return frameLog_.size(); }
+  unsigned long frameLogDropped() const { return frameLog_.dropped(); }
+  // Flips made since the canvas opened (the two made while opening included).
+  unsigned long flipCount() const { return flipCount_; }
+
   // Counters of the frame-rate checker.
   int getTotalFrames() const { return totalFrames_; }
   int getTotalFailedFrames() const { return totalFailedFrames_; }
@@ -191,6 +213,14 @@ private:
   void initGLprop();
   void drawOverlays();
   void countFrames(int n);
+  // Swaps once; the swap that shows the new frame (onset) sets lastFlipTime().
+  void swapBuffers(bool onset);
+  // Counts the flip and adds its row to the frame log while recording.
+  void logFlip(int n);
+  // Opening: restarts the onset clock, the flip count and the frame log, and starts the log
+  // OCULOMATA_FRAME_LOG asks for. Closing: writes that log.
+  void startFrameTiming();
+  void finishFrameTiming();
   static void checkFrameCount(int n);
 
   Color clearColor_;
@@ -218,6 +248,13 @@ private:
   Color progressColor_;
   Color progressBgColor_;
   APICanvasProperties* api_ = nullptr;
+  FrameStore frameStore_;  // holds the frame in flipAfter where there are no aux buffers
+  Clock openTime_;
+  Clock lastFlipTime_;
+  Clock previousFlipTime_;
+  unsigned long flipCount_ = 0;
+  FrameLog frameLog_;
+  bool environmentLog_ = false;
 };
 
 extern template void Canvas::var<int>(int, double, double, Color, bool) const;

@@ -1,10 +1,34 @@
 // The default-canvas facade.
 #include "canvas/display.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace Oculomata {
 
 Canvas* Display::the_canvas = nullptr;
 Canvas* Display::opening_ = nullptr;
+
+namespace {
+// The canvases that are open, oldest first. Main thread only. Never destroyed, so that
+// canvases with static storage can still close at exit.
+std::vector<Canvas*>& openCanvases() {
+  static std::vector<Canvas*>* list = new std::vector<Canvas*>;
+  return *list;
+}
+}  // namespace
+
+void Display::noteOpened(Canvas* c) {
+  noteClosed(c);
+  openCanvases().push_back(c);
+}
+
+void Display::noteClosed(Canvas* c) {
+  std::vector<Canvas*>& list = openCanvases();
+  list.erase(std::remove(list.begin(), list.end(), c), list.end());
+}
+
+Canvas* Display::newestOpen() { return openCanvases().empty() ? nullptr : openCanvases().back(); }
 Display::READ_ONLY_ Display::RefreshRate;
 Display::READ_ONLY_CENTER_ Display::center;
 

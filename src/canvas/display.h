@@ -35,7 +35,8 @@ public:
     operator double() const;
   };
 
-  // The default canvas; cleared when that canvas is destroyed.
+  // The default canvas. When it is destroyed, the newest canvas still open takes its
+  // place (null when none is open).
   static Canvas* the_canvas;
   static READ_ONLY_ RefreshRate;
   static READ_ONLY_CENTER_ center;
@@ -104,11 +105,21 @@ public:
   static void enableDisplayingFPS();
   static void hideFPS();
   static void disableDisplayingFPS();
+  // When the default canvas's last flipped frame reached the screen; Clock(0) without one.
+  static Clock lastFlipTime();
+  // recordFrames and saveFrameLog of the default canvas.
+  static void recordFrames(bool on);
+  static void saveFrameLog(const std::string& path);
 
 private:
   friend class Canvas;
   // The canvas whose opening is in progress (its start-up flips), else null.
   static Canvas* opening_;
+  // Keep the list of open canvases, in the order they were opened (main thread only).
+  static void noteOpened(Canvas* c);
+  static void noteClosed(Canvas* c);
+  // The most recently opened canvas that is still open, else null.
+  static Canvas* newestOpen();
 };
 
 extern template void Display::var<int>(int, double, double, Color, bool);

@@ -50,6 +50,7 @@ void Canvas::countFrames(int n) {
   totalFailedFrames_ += failedFrames_;
   if (failedFrames_ == 0 && n > 1) lastInterval_ = n * T;
   totalFrames_ += n;
+  logFlip(n);
 }
 
 void Canvas::flip(int n) {
@@ -57,7 +58,7 @@ void Canvas::flip(int n) {
   if (!created_) return;  // a closed canvas has no frame period to wait for
   drawOverlays();
   glFlush();
-  if (api_) api_->flip();
+  swapBuffers(true);
   const double threshold = (n - 0.5) * frameDuration_;
   while (!(msecSince(lastFlip_) > threshold)) {
   }
@@ -74,14 +75,19 @@ void Canvas::flipAfter(int n) {
     // swaps shows it whatever a swap leaves in the back buffer.
     AuxBuffers::copyWhole(AuxBuffers::BACK, AuxBuffers::AUX0);
     for (int i = 0; i < n - 1; ++i) {
-      if (api_) api_->flip();
+      swapBuffers(i == 0);
       AuxBuffers::copyWhole(AuxBuffers::AUX0, AuxBuffers::BACK);
     }
-  } else {
-    for (int i = 0; i < n - 1; ++i)
-      if (api_) api_->flip();
+  } else if (n > 1) {
+    // No auxiliary buffer: keep the frame in memory and draw it back after every swap.
+    frameStore_.reserve(width_, height_);
+    bool first = true;
+    frameStore_.holdAcross(n - 1, [this, &first] {
+      swapBuffers(first);
+      first = false;
+    });
   }
-  if (api_) api_->flip();
+  swapBuffers(n <= 1);
   countFrames(n);
 }
 

@@ -1,6 +1,6 @@
 // The segment font: numbers drawn with line segments like a seven-segment display.
-#include <sstream>
-#include <string>
+#include <charconv>
+#include <type_traits>
 
 #include "canvas/canvas.h"
 #include "canvas/gl_color.h"
@@ -97,25 +97,44 @@ void Canvas::setfontLCD() {
   font_LCD_height = 19;
 }
 
+namespace {
+// The text a default std::stringstream gives for value: decimal integers, and doubles in
+// general notation with 6 significant digits. No allocation; the classic locale.
+struct NumberText {
+  char chars[32];
+  int length = 0;
+  template <class T>
+  explicit NumberText(T value) {
+    std::to_chars_result r;
+    if constexpr (std::is_floating_point_v<T>) {
+      r = std::to_chars(chars, chars + sizeof chars, value, std::chars_format::general, 6);
+    } else {
+      r = std::to_chars(chars, chars + sizeof chars, value);
+    }
+    length = r.ec == std::errc() ? static_cast<int>(r.ptr - chars) : 0;
+  }
+};
+}  // namespace
+
 template <class T>
 void Canvas::var(T value, double x, double y, Color c, bool leftAligned) const {
-  std::stringstream stream;
-  stream << value;
-  const std::string text = stream.str();
+  const NumberText number(value);
+  const char* const first = number.chars;
+  const char* const last = number.chars + number.length;
   glPushMatrix();
   glPushAttrib(GL_ALL_ATTRIB_BITS);
   glColor(c);
   if (leftAligned) {
     glTranslatef(static_cast<GLfloat>(x - 12), static_cast<GLfloat>(y), 0);
-    for (char ch : text) {
+    for (const char* p = first; p != last; ++p) {
       glTranslatef(12, 0, 0);
-      glCallList(font_LCD[static_cast<unsigned char>(ch) & 0x7f]);
+      glCallList(font_LCD[static_cast<unsigned char>(*p) & 0x7f]);
     }
   } else {
     glTranslatef(static_cast<GLfloat>(x), static_cast<GLfloat>(y), 0);
-    for (auto it = text.rbegin(); it != text.rend(); ++it) {
+    for (const char* p = last; p != first;) {
       glTranslatef(-12, 0, 0);
-      glCallList(font_LCD[static_cast<unsigned char>(*it) & 0x7f]);
+      glCallList(font_LCD[static_cast<unsigned char>(*--p) & 0x7f]);
     }
   }
   glPopAttrib();

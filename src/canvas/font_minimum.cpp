@@ -7,6 +7,7 @@
 
 #include "canvas/canvas.h"
 #include "canvas/font_minimum_glyphs.h"
+#include "canvas/glyph_rects.h"
 #include "canvas/gl_color.h"
 #include "platform_gl.h"
 
@@ -37,6 +38,7 @@ void Canvas::setfontMinimum() {
     glEndList();
   }
   glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+  GlyphRects::build(rows);
 }
 
 void Canvas::msg(const char* text, double x, double y, Color c) const {
@@ -44,11 +46,9 @@ void Canvas::msg(const char* text, double x, double y, Color c) const {
   glPushAttrib(GL_ALL_ATTRIB_BITS);
   glColor(c);
   glRasterPos2d(std::trunc(x), std::trunc(y));
-  if (text) {
-    // Codes 128 to 255 have no glyph and are skipped.
-    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; ++p)
-      if (*p < 128) glCallList(font_minimum[*p]);
-  }
+  // The glyphs of font_minimum's lists, as one batch of rectangles; codes 128 to 255 have
+  // no glyph and are skipped.
+  GlyphRects::drawText(reinterpret_cast<const unsigned char*>(text), width_, height_);
   glPopAttrib();
   glPopMatrix();
 }

@@ -128,7 +128,7 @@ void Canvas::copy(Rectangle& source, const Rectangle& target, bool fillSource, c
 }
 
 void Canvas::progressbar(double ratio) {
-  ratio = std::min(1.0, ratio);
+  ratio = std::isnan(ratio) ? 0.0 : std::min(1.0, ratio);  // NaN fills nothing
   AuxBuffers::selectDraw(AuxBuffers::FRONT);
   rect(progressRect_, progressBgColor_);
   if (ratio > 0) {

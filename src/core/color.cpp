@@ -21,7 +21,12 @@ Color Color::magenta(Raw{}, 1, 0, 1, 1);
 Color Color::yellow(Raw{}, 1, 1, 0, 1);
 
 namespace {
-double clamp01(double v) { return std::clamp(v, 0.0, 1.0); }
+// NaN (0/0, the root of a negative value) becomes 0 like a value below the range, so that no
+// stored component is NaN and converting one to an integer stays defined.
+double clamp01(double v) {
+  if (!(v > 0.0)) return 0.0;
+  return v < 1.0 ? v : 1.0;
+}
 }  // namespace
 
 Color& Color::set(double r_, double g_, double b_, double a_) {

@@ -8,9 +8,12 @@
 
 namespace Oculomata {
 
-int Environment::ImageByteAlignment = 4;
-// Environment::ImageByteAlignment is constant-initialised, so this copy always sees 4.
-int Image::lineBytesAlingnment_ = Environment::ImageByteAlignment;
+int Environment::ImageByteAlignment = Environment::DEFAULT_IMAGE_BYTE_ALIGNMENT;
+// The copy is taken from the same constant, not read from the setting: both are then
+// constant-initialised, so an Image made at namespace scope in any other file, before this
+// file's dynamic initialisation, already finds the alignment (reading the setting would make
+// the copy dynamic, and such an image would divide by a zero alignment).
+int Image::lineBytesAlingnment_ = Environment::DEFAULT_IMAGE_BYTE_ALIGNMENT;
 
 const int Image::PixCompSize_[3] = {1, 3, 4};
 const int Image::PixPrecSize_[2] = {1, 4};
@@ -65,10 +68,42 @@ Image::Image(const Image&) { toEmpty(); }
 
 Image& Image::operator=(const Image&) { return *this; }
 
+void Image::takeFrom(Image& other) noexcept {
+  apiProperties_ = other.apiProperties_;
+  width_ = other.width_;
+  height_ = other.height_;
+  components_ = other.components_;
+  precision_ = other.precision_;
+  hasBitmap_ = other.hasBitmap_;
+  quickened_ = other.quickened_;
+  floatBitmap_ = other.floatBitmap_;
+  byteBitmap_ = other.byteBitmap_;
+  pixelBytes_ = other.pixelBytes_;
+  lineBytes_ = other.lineBytes_;
+  lineElements_ = other.lineElements_;
+  bitmapElements_ = other.bitmapElements_;
+  vramTop_ = other.vramTop_;
+  vramLeft_ = other.vramLeft_;
+  extent_ = other.extent_;
+  placement_ = other.placement_;
+  other.toEmpty();
+}
+
+Image::Image(Image&& other) noexcept { takeFrom(other); }
+
+Image& Image::operator=(Image&& other) noexcept {
+  if (this == &other) return *this;
+  release();
+  takeFrom(other);
+  return *this;
+}
+
 Image::~Image() { release(); }
 
 Image& Image::set(long width, long height, PixelComponentsCnt components, PixelComponentsPrecision precision) {
   if (hasBitmap_) throw Exception(typeid(Image), "Memory Error", "Image object already has its bitmap.");
+  // New pixels are not in the accelerator buffer yet.
+  quickened_ = false;
   if (width <= 0) formatError("The specified width is illegal");
   width_ = width;
   if (height <= 0) formatError("The specified height is illegal");
@@ -135,6 +170,8 @@ Image& Image::set(Rectangle r, PixelComponentsCnt components, PixelComponentsPre
 Image& Image::set(Rectangle r, PixelComponentsPrecision precision) { return set(r, RGB, precision); }
 
 Image& Image::release() {
+  // The accelerator mark goes with the pixels, bitmap or not.
+  quickened_ = false;
   if (!hasBitmap_) return *this;
   apiProperties_->detach();
   delete apiProperties_;

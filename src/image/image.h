@@ -41,6 +41,11 @@ public:
   Image(const Image&);
   // Does nothing: the target keeps its own contents.
   Image& operator=(const Image&);
+  // Takes over the other image's buffer, platform handle and accelerator region; the other
+  // is left empty.
+  Image(Image&& other) noexcept;
+  // Releases this image's buffer, then takes over the other's as the move constructor does.
+  Image& operator=(Image&& other) noexcept;
   // Releases the buffer.
   ~Image();
 
@@ -106,6 +111,7 @@ public:
   // The raw pixel transfer at the current raster position.
   Image& displaying();
   // Copies the pixels once into the off-screen accelerator buffer; later draws copy from there.
+  // Does nothing for an empty image; release() and set() clear the mark.
   Image& quicken();
 
   // Loads a PNG file (chosen by the extension "png"); the image is released first.
@@ -128,6 +134,11 @@ private:
     return (height_ - 1 - y) * long(lineElements_) + x * PixCompSize_[components_];
   }
   void toEmpty();
+  // The pixel as stored, as the renderer takes it when drawing the buffer: components clamped
+  // to [0, 1] (NaN as 0), no gamma applied, alpha 1 without an alpha component.
+  Color storedPix(int x, int y) const;
+  // Copies every field of other into this image and leaves other empty.
+  void takeFrom(Image& other) noexcept;
 
   APIImageProperties* apiProperties_;
   long width_;

@@ -1,6 +1,8 @@
 // Drawing images on the default canvas, and quickening them into the accelerator buffer.
 #include "platform_gl.h"
 
+#include <algorithm>
+
 #include "canvas/display.h"
 #include "image/api_image_properties.h"
 #include "image/image.h"
@@ -16,8 +18,26 @@ Image& Image::centering() {
   return *this;
 }
 
+namespace {
+// Puts the raster position at canvas point (x, y), also outside the canvas. A position set
+// outside the view is invalid and the next pixel transfer draws nothing, so a point off the
+// left or bottom edge is reached from the nearest point inside the canvas by a move of
+// whole pixels (an empty bitmap), which leaves the position valid; the transfer is then
+// clipped to the canvas like any drawing.
+void rasterAt(long x, long y) {
+  const long w = Display::getWidth(), h = Display::getHeight();
+  const long inX = std::clamp(x, 0L, std::max(w - 1, 0L));
+  const long inY = std::clamp(y, 0L, std::max(h - 1, 0L));
+  glRasterPos2d(static_cast<double>(inX), static_cast<double>(inY));
+  // Window rows grow upwards, canvas rows downwards.
+  if (inX != x || inY != y)
+    glBitmap(0, 0, 0, 0, static_cast<GLfloat>(x - inX), static_cast<GLfloat>(inY - y), nullptr);
+}
+}  // namespace
+
 Image& Image::draw(int x, int y) {
-  glRasterPos2d(x, y + height_);
+  // The image's lower-left corner.
+  rasterAt(x, y + height_);
   if (quickened_) {
     // A buffer-to-buffer copy of the pixels taken at quickening, never blended.
     glPushAttrib(GL_ENABLE_BIT);
@@ -59,7 +79,9 @@ Image& Image::displaying() {
 }
 
 Image& Image::quicken() {
-  if (quickened_) return *this;
+  // An empty image has nothing to copy; it stays unquickened, so that pixels it gets later
+  // are drawn from main memory (or quickened then) instead of from an empty region.
+  if (quickened_ || !hasBitmap_) return *this;
   APIImageProperties::regist(Display::getWidth(), Display::getHeight(), static_cast<int>(width_),
                              static_cast<int>(height_), vramLeft_, vramTop_);
   glDisable(GL_BLEND);
@@ -67,7 +89,7 @@ Image& Image::quicken() {
   for (long y = 0; y < height_; ++y)
     for (long x = 0; x < width_; ++x)
       Display::pix(static_cast<double>(x + vramLeft_), static_cast<double>(y + vramTop_),
-                   getPix(static_cast<int>(x), static_cast<int>(y)));
+                   storedPix(static_cast<int>(x), static_cast<int>(y)));
   AuxBuffers::selectDraw(AuxBuffers::BACK);
   glEnable(GL_BLEND);
   quickened_ = true;

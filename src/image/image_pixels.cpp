@@ -8,7 +8,14 @@
 namespace Oculomata {
 
 namespace {
-inline unsigned char toByte(double v) { return static_cast<unsigned char>(static_cast<int>(v * 255.0 + 0.5)); }
+// Components come from Color, already in [0, 1]. One set by hand may be anything: NaN gives 0,
+// and values beyond the int range give 0 or 255, so the conversion stays defined.
+inline unsigned char toByte(double v) {
+  const double t = v * 255.0 + 0.5;
+  if (!(t > -2147483648.0)) return 0;
+  if (t >= 2147483647.0) return 255;
+  return static_cast<unsigned char>(static_cast<int>(t));
+}
 }  // namespace
 
 Image& Image::pix(long x, long y, Color c) {
@@ -67,6 +74,24 @@ Color Image::getPix(int x, int y) const {
     case RGBA: break;
   }
   return Color(v[0], v[1], v[2], v[3]);
+}
+
+namespace {
+double clampedComponent(double v) { return v > 0 ? (v < 1 ? v : 1.0) : 0.0; }
+}  // namespace
+
+Color Image::storedPix(int x, int y) const {
+  const long i = index(x, y);
+  double v[4] = {0, 0, 0, 1};
+  const int n = PixCompSize_[components_];
+  for (int k = 0; k < n; ++k)
+    v[k] = clampedComponent(precision_ == BYTE ? byteBitmap_[i + k] / 255.0 : static_cast<double>(floatBitmap_[i + k]));
+  Color c;  // filled in directly: a colour built from these values would be corrected again
+  c.r = v[0];
+  c.g = n == 1 ? v[0] : v[1];
+  c.b = n == 1 ? v[0] : v[2];
+  c.a = n == 4 ? v[3] : 1.0;
+  return c;
 }
 
 Image& Image::operator-=(Image& other) {

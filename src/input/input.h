@@ -1,5 +1,6 @@
 #pragma once
 // The input facade: keyboard and mouse state kept by a background listener.
+#include "input/input_events.h"
 #include "input/keyboard.h"
 #include "input/mouse.h"
 
@@ -26,6 +27,14 @@ public:
   static void refresh() { Keyboard::refresh(); }
   // Keyboard::wait: ends the process with exit status 50.
   [[noreturn]] static void wait(Keyboard::KeyCode code, Keyboard::KeyState state);
+
+  // The oldest key or button event not yet read, with the time it arrived; false when
+  // there is none. Key repeats are not events. Main thread only.
+  static bool nextEvent(InputEvent& e);
+  // Drops every event not yet read. Main thread only.
+  static void flushEvents();
+  // Events lost to a full queue since the program started.
+  static unsigned long droppedEvents();
 
   static bool runningInputListner;  // main thread only
 };

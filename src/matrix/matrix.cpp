@@ -42,8 +42,8 @@ Matrix::Matrix(const Matrix& m) : Matrix() {
   }
 }
 
-Matrix::Matrix(Matrix&& m) : Matrix() {
-  if (m.hasInstance_ && m.op_ == INSTANCE && !asExpression(m)) {
+Matrix::Matrix(Matrix&& m) noexcept : Matrix() {
+  if (m.op_ == INSTANCE && !asExpression(m)) {
     exchangeStorage(m);
     return;
   }
@@ -163,7 +163,19 @@ Matrix& Matrix::operator=(const Matrix& m) {
 }
 
 Matrix& Matrix::operator=(const MatrixExpression& e) {
-  if (!hasInstance_) set_roughly(e.getRows(), e.getCols());
+  if (!hasInstance_) {
+    // An empty matrix stays empty when the evaluation fails.
+    const int rows = rows_, cols = cols_;
+    set_roughly(e.getRows(), e.getCols());
+    try {
+      return *this = e;
+    } catch (...) {
+      destroy();
+      rows_ = rows;
+      cols_ = cols;
+      throw;
+    }
+  }
   if (!check_size_equal(e)) throwSizeMismatch();
   if (e.has_instance()) return substitute(e);
   e.evaluate(*this);

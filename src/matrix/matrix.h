@@ -54,8 +54,10 @@ public:
   Matrix(int rows, int cols);
   // Deep copy of m's elements (m may be a view or an expression, which is evaluated).
   Matrix(const Matrix& m);
-  // Takes over m's elements when m is a plain matrix; copies otherwise.
-  Matrix(Matrix&& m);
+  // Takes over m's elements when m is a plain matrix (an empty m gives an empty matrix) and
+  // leaves m empty. A view or expression reached through a Matrix reference is copied
+  // instead; since a move cannot throw, a failure of that copy ends the program.
+  Matrix(Matrix&& m) noexcept;
   // A new matrix holding the value of e.
   Matrix(const MatrixExpression& e);
   virtual ~Matrix();

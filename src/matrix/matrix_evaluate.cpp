@@ -171,6 +171,36 @@ void MatrixExpression::evaluateFresh(Matrix& target) const {
   track_and_calculate(target, true, true);
 }
 
+bool MatrixExpression::hasWave() const {
+  if (op_ == WAVE) return true;
+  for (const Matrix* x : {lhs_, rhs_}) {
+    const MatrixExpression* e = x && !x->has_instance() ? asExpression(x) : nullptr;
+    if (e && e->hasWave()) return true;
+  }
+  return false;
+}
+
+bool MatrixExpression::cannotFailWhileWriting() const {
+  // The row plan is built, with all its buffers, before the first row is written.
+  if (rowwise()) return !hasWave();
+  // Operands accumulated into the target: matrices, or trees of kernels over matrices
+  // (a row-wise subtree would build its plan after the target was zero-filled).
+  auto settled = [](const Matrix* x) {
+    if (x->has_instance()) return true;
+    const MatrixExpression* e = asExpression(x);
+    return e && !e->rowwise() && e->cannotFailWhileWriting();
+  };
+  switch (op_) {
+    case PLUS: case MINUS: return settled(lhs_) && settled(rhs_);
+    case PLUS_SCALAR: case MINUS_SCALAR: return settled(lhs_);
+    // One kernel over matrices: no temporary, nothing that can fail.
+    case MUL: case MUL_MASK: case DIV: return lhs_->has_instance() && rhs_->has_instance();
+    case MUL_SCALAR: case DIV_SCALAR: case POW_MASK: return lhs_->has_instance();
+    // Powers check their exponent and allocate; views without elements fail.
+    default: return false;
+  }
+}
+
 void MatrixExpression::evaluate(Matrix& target) const {
   if (MatrixExpression* view = dynamic_cast<MatrixExpression*>(&target)) {
     evaluate(*view);
@@ -188,6 +218,14 @@ void MatrixExpression::evaluate(Matrix& target) const {
     target.swap(temp);
     return;
   }
+  if (!cannotFailWhileWriting()) {
+    // The evaluation could fail half way: compute aside and copy the result in, so that
+    // a failure leaves the target as it was (and its elements stay where they are).
+    Matrix temp(rows_, cols_);
+    evaluateFresh(temp);
+    target.substitute(temp);
+    return;
+  }
   evaluateFresh(target);
 }
 
@@ -201,6 +239,18 @@ void MatrixExpression::evaluate(MatrixExpression& view) const {
     // The source is also an operand: compute aside, then copy into the region only.
     Matrix temp(rows_, cols_);
     evaluateFresh(temp);
+    view.substitute(temp);
+    return;
+  }
+  if (!cannotFailWhileWriting()) {
+    // The evaluation could fail half way: compute into a view of a temporary (so errors
+    // name the same class), then copy into the region, which stays as it was on failure.
+    Matrix temp(rows_, cols_);
+    Range rows, cols;
+    1 <= rows <= rows_;
+    1 <= cols <= cols_;
+    MatrixExpression whole = temp(rows, cols);
+    evaluateFresh(whole);
     view.substitute(temp);
     return;
   }

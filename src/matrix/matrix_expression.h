@@ -90,6 +90,11 @@ private:
   void evaluateRows(Matrix& target, bool plus, bool assign) const;
   // Zero-fills target and evaluates into it.
   void evaluateFresh(Matrix& target) const;
+  // Whether evaluating straight into a target can neither fail nor allocate once it has
+  // begun writing; when it is false the value is computed aside and then moved in.
+  bool cannotFailWhileWriting() const;
+  // Whether a WAVE node (which calls the waves' own code) occurs in the tree.
+  bool hasWave() const;
 
   const Matrix* lhs_;
   const Matrix* rhs_;

@@ -2,6 +2,7 @@
 // The platform side of a full-screen canvas: display mode, the window that covers the
 // screen, the double-buffered OpenGL context and the buffer swap. One object per open
 // canvas, used on the thread that opened it (the main thread). No OS types here.
+#include "platform/clock.h"
 
 namespace Oculomata {
 
@@ -40,6 +41,9 @@ public:
   // spinning (both 0 when the display paces the swaps); for timing measurements.
   double lastWaitAsleep() const;
   double lastWaitSpinning() const;
+  // When the frame of the last swap reached the screen: under the virtual retrace the tick
+  // the swap was paced to, where the display paces swaps the time the swap returned.
+  Clock lastSwapTime() const;
 
   struct Impl;
 

@@ -31,6 +31,8 @@ public:
 
   // The count in whole milliseconds, truncated toward zero.
   double at_msec() const;
+  // The count in milliseconds with its fraction (for differences finer than a millisecond).
+  double toMilliseconds() const;
 
   // Prepares the time base; throws "HARDWARE NOT SUPPORTED" where the platform has no counter.
   static void prepareTimeBase();

@@ -48,6 +48,9 @@ public:
   static void stopListener();
   // Whether a listener is running now (false where start failed or the platform has none).
   static bool isListening();
+  // Where no listener fills the event queue, reads the pending messages into it (as the
+  // key queries do); nothing where a listener runs. Main thread only.
+  static void pollEvents();
 };
 
 }  // namespace Oculomata

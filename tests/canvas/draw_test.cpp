@@ -1,5 +1,6 @@
 // Drawing primitives read back pixel by pixel.
 #include <GL/gl.h>
+#include <cmath>
 
 #include "canvas_fixture.h"
 #include "core/exception.h"
@@ -271,7 +272,8 @@ TEST_F(DrawTest, ProgressBarIsDrawnOnTheVisibleBufferAndCapped) {
   struct Case {
     double ratio;
     int lastFilledColumn;  // -1: background only
-  } cases[] = {{0.0, -1}, {-1.0, -1}, {0.5, 51}, {1.0, 102}, {2.0, 102}};
+  } cases[] = {{0.0, -1}, {-1.0, -1}, {0.5, 51}, {1.0, 102}, {2.0, 102},
+               {std::nan(""), -1}, {HUGE_VAL, 102}, {-HUGE_VAL, -1}};  // NaN: no fill
   const RGB blue{0, 0, 255};
   // 0.25 grey: the renderer may round 63.75 either way.
   auto isGrey = [](RGB p) { return p.r == p.g && p.g == p.b && (p.r == 63 || p.r == 64); };

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 #include "canvas/canvas.h"
@@ -129,6 +130,33 @@ TEST(CanvasLifecycle, TheFirstOpenCanvasIsTheDefaultUntilItIsDestroyed) {
   EXPECT_EQ(Display::the_canvas, nullptr);
   Canvas next(Canvas::FULLSCREEN);
   EXPECT_EQ(Display::the_canvas, &next);
+}
+
+// Destroying the default canvas hands Display to the newest canvas still open, which
+// then draws; a released canvas is passed over.
+TEST(CanvasLifecycle, DestroyingTheDefaultCanvasHandsOverToTheNewestOpenOne) {
+  OculomataTest::VirtualX server;
+  ASSERT_TRUE(server.ok()) << server.error();
+  CanvasTest::holdDriver();
+  ASSERT_EQ(Display::the_canvas, nullptr);
+  auto first = std::make_unique<Canvas>(1024, 768, 32, 60.0, Canvas::FULLSCREEN);
+  auto second = std::make_unique<Canvas>(Canvas::FULLSCREEN);
+  auto third = std::make_unique<Canvas>(Canvas::FULLSCREEN);
+  EXPECT_EQ(Display::the_canvas, first.get());
+  third->release();
+
+  first.reset();
+  EXPECT_EQ(Display::the_canvas, second.get());
+  Display::clear(Color::green, Canvas::BACK);
+  EXPECT_EQ(CanvasTest::readBuffer(1024, 768).at(7, 7), (RGB{0, 255, 0}));
+  EXPECT_EQ(Display::getWidth(), 1024);
+
+  second.reset();  // no canvas is open now
+  EXPECT_EQ(Display::the_canvas, nullptr);
+  third->set(Canvas::FULLSCREEN);
+  EXPECT_EQ(Display::the_canvas, third.get());
+  third.reset();
+  EXPECT_EQ(Display::the_canvas, nullptr);
 }
 
 TEST(CanvasLifecycle, CentreKeepsHalvesWhereGetCenterTakesIntegerHalves) {

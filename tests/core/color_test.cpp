@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
 #include "core/color.h"
 
@@ -66,4 +67,40 @@ TEST_F(ColorGamma, AppliedOnceWhenSet) {
   EXPECT_FALSE(before == Color(0.25));
   expectColor(Color::white, 1, 1, 1, 1);
   expectColor(Color(0.5, 0.5, 0.5, 0.5), std::sqrt(0.5), std::sqrt(0.5), std::sqrt(0.5), 0.5);
+}
+
+// NaN (0/0, the root of a negative number) is stored as 0, like a value below the range.
+TEST_F(ColorGamma, NaNBecomesZero) {
+  const double nan = std::nan(""), negNan = -std::nan("");
+  struct Case {
+    const char* label;
+    double gamma;
+    Color c;
+    double r, g, b, a;
+  };
+  for (const double gamma : {1.0, 2.0}) {
+    Color::setGammaValue(gamma, gamma, gamma);
+    const double half = std::pow(0.5, 1.0 / gamma);
+    const Case cases[] = {
+        {"grey", gamma, Color(nan), 0, 0, 0, 1},
+        {"negative NaN grey", gamma, Color(negNan), 0, 0, 0, 1},
+        {"float grey", gamma, Color(static_cast<float>(nan)), 0, 0, 0, 1},
+        {"red and blue", gamma, Color(nan, 0.5, nan), 0, half, 0, 1},
+        {"alpha", gamma, Color(0.5, 0.5, 0.5, nan), half, half, half, 0},
+        {"all four", gamma, Color(nan, nan, nan, negNan), 0, 0, 0, 0},
+        {"infinities", gamma, Color(HUGE_VAL, -HUGE_VAL, 0.5, HUGE_VAL), 1, 0, half, 1},
+    };
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.label) + " at gamma " + std::to_string(c.gamma));
+      expectColor(c.c, c.r, c.g, c.b, c.a);
+    }
+  }
+  // Arithmetic clamps its operand the same way.
+  Color sum(0.25);
+  Color odd;
+  odd.r = nan;
+  odd.a = nan;
+  sum += odd;
+  EXPECT_FALSE(std::isnan(sum.r));
+  EXPECT_FALSE(std::isnan(sum.a));
 }

@@ -4,6 +4,9 @@
 
 #include <cmath>
 #include <cstring>
+#include <type_traits>
+#include <utility>
+#include <vector>
 
 #include "image/image.h"
 #include "image_test_helpers.h"
@@ -377,6 +380,89 @@ TEST(ImageCopy, CopyIsEmptyAssignmentChangesNothing) {
   EXPECT_FALSE(d.hasBitmap());
   EXPECT_EQ(a.getPix(1, 1), Color::red);
   // All four are destroyed at the end of the scope without sharing a buffer.
+}
+
+// Moving hands the buffer over; the copy rules above stay as they are.
+Image paintedImage(long w, long h, Image::PixelComponentsCnt c, Image::PixelComponentsPrecision p) {
+  Image im(w, h, c, p);
+  for (long y = 0; y < h; ++y)
+    for (long x = 0; x < w; ++x) im.pix(x, y, Color((x + 1) / 16.0, (y + 1) / 16.0, 0.5, 0.75));
+  return im;
+}
+
+void expectPainted(const Image& im, long w, long h, Image::PixelComponentsCnt c, Image::PixelComponentsPrecision p) {
+  ASSERT_TRUE(im.hasBitmap());
+  ASSERT_EQ(im.getWidth(), w);
+  ASSERT_EQ(im.getHeight(), h);
+  EXPECT_EQ(im.getComponents(), c);
+  EXPECT_EQ(im.getPrecision(), p);
+  const Image reference = paintedImage(w, h, c, p);  // copy elision: the reference keeps its pixels
+  for (long y = 0; y < h; ++y)
+    for (long x = 0; x < w; ++x) ASSERT_EQ(im.getPix(int(x), int(y)), reference.getPix(int(x), int(y))) << x << "," << y;
+}
+
+// Two named locals on different paths: the return is a move, not an elided construction.
+Image pickPainted(bool first) {
+  Image a = paintedImage(6, 4, Image::RGB, Image::BYTE);
+  Image b = paintedImage(3, 3, Image::GRAY, Image::FLOAT);
+  if (first) return a;
+  return b;
+}
+
+TEST(ImageMove, BufferAndFieldsAreHandedOver) {
+  static_assert(std::is_nothrow_move_constructible_v<Image>);
+  static_assert(std::is_nothrow_move_assignable_v<Image>);
+
+  Image src = paintedImage(5, 3, Image::RGBA, Image::FLOAT);
+  src.centering(100, 50);
+  void* buffer = src.getbitmap(Image::FLOAT);
+  Image moved(std::move(src));
+  EXPECT_EQ(moved.getbitmap(Image::FLOAT), buffer);
+  EXPECT_EQ(moved.getLineBytes(), 80);
+  EXPECT_EQ(moved.getPlacement().left, 98);
+  expectPainted(moved, 5, 3, Image::RGBA, Image::FLOAT);
+  // The source is empty and usable again.
+  EXPECT_FALSE(src.hasBitmap());
+  EXPECT_EQ(src.getWidth(), 0);
+  EXPECT_EQ(src.getbitmap(Image::FLOAT), nullptr);
+  src.set(2, 2, Image::GRAY, Image::BYTE);
+  EXPECT_EQ(src.getLineBytes(), 4);
+}
+
+TEST(ImageMove, AssignmentOfATemporaryReplacesTheTarget) {
+  Image q(2, 2, Image::GRAY, Image::BYTE);  // its buffer is released, not leaked
+  q = Image(5, 5, Image::RGB, Image::BYTE);
+  ASSERT_TRUE(q.hasBitmap());
+  EXPECT_EQ(q.getWidth(), 5);
+  EXPECT_EQ(q.getComponents(), Image::RGB);
+  EXPECT_EQ(q.getPix(4, 4), Color::black);
+  q = paintedImage(7, 2, Image::RGBA, Image::BYTE);
+  expectPainted(q, 7, 2, Image::RGBA, Image::BYTE);
+
+  Image empty;
+  q = std::move(empty);
+  EXPECT_FALSE(q.hasBitmap());
+
+  Image self = paintedImage(3, 2, Image::RGB, Image::BYTE);
+  Image& alias = self;
+  self = std::move(alias);
+  expectPainted(self, 3, 2, Image::RGB, Image::BYTE);
+}
+
+TEST(ImageMove, ReturnedLocalsKeepTheirPixels) {
+  expectPainted(pickPainted(true), 6, 4, Image::RGB, Image::BYTE);
+  expectPainted(pickPainted(false), 3, 3, Image::GRAY, Image::FLOAT);
+}
+
+TEST(ImageMove, ImagesSurviveAGrowingVector) {
+  std::vector<Image> images;
+  for (long k = 1; k <= 20; ++k) images.push_back(paintedImage(k, 2, Image::RGB, Image::BYTE));
+  images.emplace_back(3, 3, Image::GRAY, Image::BYTE);
+  for (long k = 1; k <= 20; ++k) {
+    SCOPED_TRACE(k);
+    expectPainted(images[size_t(k - 1)], k, 2, Image::RGB, Image::BYTE);
+  }
+  EXPECT_EQ(images.back().getPix(2, 2), Color::black);
 }
 
 TEST(ImageGeometry, CentresAndPlacement) {

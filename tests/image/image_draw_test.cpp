@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "canvas/canvas.h"
@@ -200,6 +201,173 @@ TEST_F(ImageDraw, QuickenedRgbaIsCopiedWithoutBlending) {
   grab();
   EXPECT_EQ(at(5, 5), (Px{0, 0, 255}));
   EXPECT_TRUE(glIsEnabled(GL_BLEND));
+}
+
+TEST_F(ImageDraw, AMovedQuickenedImageDrawsFromItsRegion) {
+  Image im(5, 4, Image::RGB, Image::BYTE);
+  paint(im);
+  im.quicken();
+  const int left = im.getVramLeft(), top = im.getVramTop();
+  im.clear(Color::white);  // main memory only: the region still holds the painted pixels
+  std::vector<Image> images;
+  images.push_back(std::move(im));
+  EXPECT_FALSE(im.isQuickened());
+  ASSERT_TRUE(images[0].isQuickened());
+  EXPECT_EQ(images[0].getVramLeft(), left);
+  EXPECT_EQ(images[0].getVramTop(), top);
+  images[0].draw(40, 30);
+  grab();
+  expectPainted(40, 30, 5, 4);
+}
+
+TEST_F(ImageDraw, QuickeningAnEmptyImageMarksNothing) {
+  Image im;
+  const int right = APIImageProperties::rights_[1];
+  im.quicken();
+  EXPECT_FALSE(im.isQuickened());
+  EXPECT_EQ(APIImageProperties::rights_[1], right) << "no region was taken";
+  // Pixels given later are drawn, from main memory or after quickening them.
+  im.set(6, 3, Image::RGB, Image::BYTE);
+  paint(im);
+  im.draw(10, 10);
+  grab();
+  expectPainted(10, 10, 6, 3);
+  im.quicken();
+  EXPECT_TRUE(im.isQuickened());
+  canvas->clear(Color::black, Canvas::BACK);
+  im.draw(20, 20);
+  grab();
+  expectPainted(20, 20, 6, 3);
+}
+
+TEST_F(ImageDraw, ReleaseEndsTheQuickening) {
+  Image im(4, 4, Image::RGB, Image::BYTE);
+  im.clear(Color::white);
+  im.quicken();
+  im.release();
+  EXPECT_FALSE(im.isQuickened());
+  im.release();
+  EXPECT_FALSE(im.isQuickened());
+  // The new pixels are drawn, not the white ones of the old region.
+  im.set(7, 5, Image::RGB, Image::BYTE);
+  paint(im);
+  EXPECT_FALSE(im.isQuickened());
+  im.draw(100, 100);
+  grab();
+  expectPainted(100, 100, 7, 5);
+}
+
+// Pixel (x, y) of a position-coded image: red and green the low bytes of x and y, blue
+// their high bits (never 0, so every drawn pixel counts as not black).
+Px codedPixel(int x, int y) { return Px{x & 0xFF, y & 0xFF, 0x80 | (x >> 8) | ((y >> 8) << 3)}; }
+
+struct EdgeCase {
+  const char* label;
+  int w, h;
+  int x, y;  // top-left corner on the canvas
+  bool quickened;
+};
+
+TEST_F(ImageDraw, ImagesPartlyOffTheCanvasShowTheirVisiblePart) {
+  const EdgeCase cases[] = {
+      {"off the left edge", 100, 100, -10, 100, false},
+      {"off the bottom edge", 100, 100, 100, 700, false},
+      {"larger than the canvas, centred", 1200, 900, -87, -65, false},
+      {"off the left and bottom edges", 50, 40, -20, 750, false},
+      {"touching the bottom edge", 30, 20, 5, 748, false},
+      {"off the top and right edges", 100, 100, 980, -30, false},
+      {"wholly off the left edge", 100, 100, -200, 100, false},
+      {"quickened, off the left edge", 100, 100, -10, 100, true},
+      {"quickened, off the bottom edge", 100, 100, 100, 700, true},
+      {"quickened, off the left and bottom edges", 50, 40, -20, 750, true},
+  };
+  APIImageProperties::initialized_ = false;
+  for (const EdgeCase& c : cases) {
+    SCOPED_TRACE(c.label);
+    canvas->clear(Color::black, Canvas::BACK);
+    Image im(c.w, c.h, Image::RGB, Image::BYTE);
+    for (int y = 0; y < c.h; ++y)
+      for (int x = 0; x < c.w; ++x) {
+        const Px p = codedPixel(x, y);
+        im.pix(x, y, Color(p.r / 255.0, p.g / 255.0, p.b / 255.0));
+      }
+    if (c.quickened) im.quicken();
+    if (c.w > 1024) {
+      im.centering();  // the placement, truncated toward zero, is the corner listed
+      im.draw();
+    } else {
+      im.draw(c.x, c.y);
+    }
+    grab();
+    int visible = 0, wrong = 0;
+    for (int cy = 0; cy < 768; ++cy)
+      for (int cx = 0; cx < 1024; ++cx) {
+        const int ix = cx - c.x, iy = cy - c.y;
+        const bool inside = ix >= 0 && ix < c.w && iy >= 0 && iy < c.h;
+        visible += inside;
+        const Px expected = inside ? codedPixel(ix, iy) : Px{0, 0, 0};
+        if (!(at(cx, cy) == expected) && wrong++ < 3)
+          ADD_FAILURE() << "canvas " << cx << "," << cy << ": " << at(cx, cy) << " instead of " << expected;
+      }
+    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(countNonBlack(), visible);
+  }
+}
+
+// Restores the default gamma when a test ends, also on a failed assertion.
+struct GammaScope {
+  GammaScope(double g) { Color::setGammaValue(g, g, g); }
+  ~GammaScope() { Color::setGammaValue(1, 1, 1); }
+};
+
+struct StoredCase {
+  const char* label;
+  Image::PixelComponentsCnt comps;
+  Image::PixelComponentsPrecision prec;
+};
+
+TEST_F(ImageDraw, QuickenedImagesShowTheValuesDrawnPlainly) {
+  const GammaScope gamma(2.0);
+  const StoredCase cases[] = {{"grey bytes", Image::GRAY, Image::BYTE},
+                              {"RGB bytes", Image::RGB, Image::BYTE},
+                              {"RGBA bytes", Image::RGBA, Image::BYTE},
+                              {"grey floats", Image::GRAY, Image::FLOAT},
+                              {"RGB floats", Image::RGB, Image::FLOAT},
+                              {"RGBA floats", Image::RGBA, Image::FLOAT}};
+  // Values the image holds, gamma already applied when they were written; floats also
+  // outside [0, 1], which the renderer clamps.
+  const float floats[] = {0.0f, 0.25f, 0.5f, 0.3f, 1.0f, 1.5f, -0.25f, 0.75f};
+  APIImageProperties::initialized_ = false;
+  for (const StoredCase& c : cases) {
+    SCOPED_TRACE(c.label);
+    canvas->clear(Color::black, Canvas::BACK);
+    Image im(8, 2, c.comps, c.prec);
+    const int n = c.comps == Image::GRAY ? 1 : c.comps == Image::RGB ? 3 : 4;
+    for (int x = 0; x < 8; ++x) {
+      im.pix(x, 0, Color(0.25, x / 7.0, 1 - x / 7.0));  // stored as square roots: 0.25 becomes 0.5
+      im.pix(x, 1, Color(x / 7.0, 1 - x / 7.0, 0.6, 1.0));
+      if (c.prec == Image::FLOAT) {
+        float* line = static_cast<float*>(im.getbitmap(Image::FLOAT));  // memory line 0 is row 1
+        for (int k = 0; k < n; ++k) line[x * n + k] = floats[(x + k) % 8];
+        if (n == 4) line[x * n + 3] = 1.0f;  // opaque, so the plain draw blends to the value itself
+      }
+    }
+    im.draw(10, 10);
+    grab();
+    std::vector<Px> plain;
+    for (int y = 0; y < 2; ++y)
+      for (int x = 0; x < 8; ++x) plain.push_back(at(10 + x, 10 + y));
+    if (c.prec == Image::BYTE) {
+      EXPECT_EQ(plain[0].r, 128) << "0.25 is written as 0.5 under a gamma of 2";
+    }
+
+    im.quicken();
+    canvas->clear(Color::black, Canvas::BACK);
+    im.draw(10, 10);
+    grab();
+    for (int y = 0; y < 2; ++y)
+      for (int x = 0; x < 8; ++x) EXPECT_EQ(at(10 + x, 10 + y), plain[size_t(y * 8 + x)]) << x << "," << y;
+  }
 }
 
 TEST_F(ImageDraw, ScreenReadsComeFromTheBackBufferAfterAQuickenedDraw) {

@@ -53,6 +53,48 @@ TEST(ImageFromMatrix, ValuesAreClampedLikeColours) {
   EXPECT_EQ(byteAt(im, 6), 255);
 }
 
+// NaN elements (0/0, the root of a negative value) become 0 like any value below the range.
+TEST(ImageFromMatrix, NaNBecomesZero) {
+  volatile double zero = 0.0;
+  const double nan = zero / zero;
+  Matrix m(1, 3);
+  m(1, 1) = nan;
+  m(1, 2) = -nan;
+  m(1, 3) = std::sqrt(-zero - 1.0);
+  Image grey;
+  grey.from(m);
+  for (int k = 0; k < 9; ++k) EXPECT_EQ(byteAt(grey, k), 0) << k;
+
+  Image floats(3, 1, Image::RGB, Image::FLOAT);
+  floats.from(m);
+  for (int k = 0; k < 9; ++k) EXPECT_EQ(floatAt(floats, k), 0.0f) << k;
+
+  Matrix half(1, 3);
+  half = 0.5;
+  Image rgba;
+  rgba.from(half, m, half, m);  // NaN green and alpha
+  for (int x = 0; x < 3; ++x) {
+    EXPECT_EQ(byteAt(rgba, 4 * x + 0), 128);
+    EXPECT_EQ(byteAt(rgba, 4 * x + 1), 0);
+    EXPECT_EQ(byteAt(rgba, 4 * x + 3), 0);
+  }
+}
+
+// A colour whose components were set by hand reaches the buffer as a defined byte.
+TEST(ImageFromMatrix, HandSetComponentsGiveDefinedBytes) {
+  Color c;
+  c.r = std::nan("");
+  c.g = 1e300;
+  c.b = -1e300;
+  c.a = 0.5;
+  Image im(1, 1, Image::RGBA, Image::BYTE);
+  im.pix(0, 0, c);
+  EXPECT_EQ(byteAt(im, 0), 0);
+  EXPECT_EQ(byteAt(im, 1), 255);
+  EXPECT_EQ(byteAt(im, 2), 0);
+  EXPECT_EQ(byteAt(im, 3), 128);
+}
+
 TEST(ImageFromMatrix, ThreeMatricesGiveRgb) {
   const Matrix r = ramp(2, 3, 0.0), g = ramp(2, 3, 0.3), b = ramp(2, 3, 0.6);
   Image im;

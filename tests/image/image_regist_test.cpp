@@ -1,6 +1,8 @@
 // The shelf allocator of the accelerator buffer, without a canvas.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "image/api_image_properties.h"
 #include "image_test_helpers.h"
 
@@ -19,7 +21,12 @@ protected:
   }
   static void take(int w, int h, int expectLeft, int expectTop, int dw = 1024, int dh = 768) {
     int left = -99, top = -99;
-    EXPECT_TRUE(APIImageProperties::regist(dw, dh, w, h, left, top));
+    try {
+      EXPECT_TRUE(APIImageProperties::regist(dw, dh, w, h, left, top));
+    } catch (const Exception& e) {
+      ADD_FAILURE() << w << "x" << h << " refused: " << e.to_s();
+      return;
+    }
     EXPECT_EQ(left, expectLeft) << w << "x" << h;
     EXPECT_EQ(top, expectTop) << w << "x" << h;
   }
@@ -95,6 +102,39 @@ TEST_F(Regist, NoShelfStartsBelowAnUnusedOne) {
   take(1024, 700, 0, 0);
   refuse(100, 100);
   take(100, 68, 0, 700);
+}
+
+// Each case starts from a fresh registry on a 1024 x 768 display; a step expecting left -1
+// must be refused.
+struct RegistStep {
+  int w, h, left, top;
+};
+struct RegistCase {
+  const char* label;
+  std::vector<RegistStep> steps;
+};
+
+TEST_F(Regist, FreshRegistrySequences) {
+  const RegistCase cases[] = {
+      // Shelf 1 holding only one-row regions ends at row 0, the bottom a shelf never used has.
+      {"one-row shelf then a taller region", {{1024, 1, 0, 0}, {10, 10, 0, 1}}},
+      {"one-row shelves stacked", {{1024, 1, 0, 0}, {1024, 1, 0, 1}, {1024, 1, 0, 2}, {10, 10, 0, 3}}},
+      {"one-row shelf grows while the next is unused", {{10, 1, 0, 0}, {10, 5, 10, 0}, {1004, 5, 20, 0}, {1, 1, 0, 5}}},
+      {"one-row shelf does not grow over a used shelf",
+       {{1000, 1, 0, 0}, {1024, 3, 0, 1}, {20, 1, 1000, 0}, {4, 2, 0, 4}}},
+      {"single column regions", {{1, 768, 0, 0}, {1, 1, 1, 0}, {1023, 768, -1, -1}, {1022, 768, 2, 0}, {1, 1, -1, -1}}},
+      {"whole display", {{1024, 768, 0, 0}, {1, 1, -1, -1}}},
+      {"nine shelves of one row", {{1024, 1, 0, 0}, {1024, 1, 0, 1}, {1024, 1, 0, 2}, {1024, 1, 0, 3}, {1024, 1, 0, 4},
+                                   {1024, 1, 0, 5}, {1024, 1, 0, 6}, {1024, 1, 0, 7}, {1024, 1, 0, 8}, {1, 1, -1, -1}}},
+  };
+  for (const RegistCase& c : cases) {
+    SCOPED_TRACE(c.label);
+    SetUp();
+    for (const RegistStep& s : c.steps) {
+      if (s.left < 0) refuse(s.w, s.h);
+      else take(s.w, s.h, s.left, s.top);
+    }
+  }
 }
 
 }  // namespace

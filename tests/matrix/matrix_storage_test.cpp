@@ -4,6 +4,8 @@
 #include <cmath>
 #include <iostream>
 #include <sstream>
+#include <type_traits>
+#include <vector>
 
 #include "matrix/matrix.h"
 #include "matrix_test_support.h"
@@ -270,6 +272,26 @@ TEST(MatrixStorage, MoveTakesOverTheElements) {
   MatrixExpression sum = b + b;
   Matrix c(std::move(static_cast<Matrix&>(sum)));
   EXPECT_TRUE(sameMatrix(c, fromRows({{2, 4}, {6, 8}})));
+}
+
+// Moving an empty matrix gives an empty matrix, so a vector of matrices can grow whatever
+// it holds; the move cannot throw, which lets the vector move rather than copy.
+TEST(MatrixStorage, MovingAnEmptyMatrixGivesAnEmptyMatrix) {
+  static_assert(std::is_nothrow_move_constructible<Matrix>::value, "moves cannot throw");
+  Matrix empty;
+  Matrix moved(std::move(empty));
+  EXPECT_FALSE(moved.has_instance());
+  EXPECT_EQ(moved.getRows(), 0);
+  EXPECT_EQ(moved.getCols(), 0);
+
+  std::vector<Matrix> v(2);
+  v.push_back(fromRows({{1, 2}, {3, 4}}));  // grows: the two empty ones move
+  v.resize(40);
+  ASSERT_EQ(v.size(), 40u);
+  EXPECT_FALSE(v[0].has_instance());
+  EXPECT_FALSE(v[1].has_instance());
+  EXPECT_TRUE(sameMatrix(v[2], fromRows({{1, 2}, {3, 4}})));
+  EXPECT_FALSE(v[39].has_instance());
 }
 
 #ifndef NDEBUG

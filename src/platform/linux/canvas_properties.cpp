@@ -228,5 +228,6 @@ double APICanvasProperties::getRefreshRate() const { return impl_->refreshRate; 
 bool APICanvasProperties::usesVirtualRetrace() const { return impl_->pacer.virtualRetrace(); }
 double APICanvasProperties::lastWaitAsleep() const { return impl_->pacer.lastSleep() / 1e6; }
 double APICanvasProperties::lastWaitSpinning() const { return impl_->pacer.lastSpin() / 1e6; }
+Clock APICanvasProperties::lastSwapTime() const { return Clock(impl_->pacer.lastTick()); }
 
 }  // namespace Oculomata

@@ -22,6 +22,8 @@ double Clock::at_msec() const {
   return static_cast<double>(static_cast<int64_t>(ticks) / 1000000);
 }
 
+double Clock::toMilliseconds() const { return static_cast<double>(static_cast<int64_t>(ticks)) / 1e6; }
+
 void Clock::prepareTimeBase() {}
 
 long long Gettime_ms() { return static_cast<long long>(nowNanoseconds() / 1000000); }

@@ -20,6 +20,7 @@
 #include <new>
 #include <thread>
 
+#include "input_event_source.h"
 #include "input_state.h"
 #include "key_bindings.h"
 #include "platform/input_properties.h"
@@ -107,6 +108,7 @@ void warpIfAsked(::Display* d) {
 }
 
 void handleEvent(::Display* d, XEvent& ev, bool& moved) {
+  const Clock arrived;  // the event's time on our clock, for the event queue
   if (ev.type == MappingNotify) {
     XRefreshKeyboardMapping(&ev.xmapping);
     if (ev.xmapping.request == MappingKeyboard) LinuxInput::bindKeys(d);
@@ -119,17 +121,23 @@ void handleEvent(::Display* d, XEvent& ev, bool& moved) {
   int type = cookie.evtype;
   int detail = raw->detail;
   bool repeat = (raw->flags & XIKeyRepeat) != 0;
+  const unsigned long serverTime = raw->time;
   XFreeEventData(d, &cookie);
 
   switch (type) {
     case XI_RawKeyPress:
     case XI_RawKeyRelease:
       if (repeat) break;
-      LinuxInput::setKeyDown(static_cast<unsigned>(detail), type == XI_RawKeyPress);
-      Keyboard::update();
+      {
+        const bool wasDown = LinuxInput::keyDown(static_cast<unsigned>(detail));
+        LinuxInput::setKeyDown(static_cast<unsigned>(detail), type == XI_RawKeyPress);
+        Keyboard::update();
+        LinuxInput::queueKeyEvent(static_cast<unsigned>(detail), type == XI_RawKeyPress, wasDown, serverTime, arrived);
+      }
       break;
     case XI_RawButtonPress:
     case XI_RawButtonRelease:
+      LinuxInput::queueButtonEvent(static_cast<unsigned>(detail), type == XI_RawButtonPress, serverTime, arrived);
       if (detail != 1) break;  // only the primary button is kept
       LinuxInput::setButtonDown(type == XI_RawButtonPress);
       Mouse::update();

@@ -9,6 +9,8 @@ namespace LinuxInput {
 
 // The raw key map (one bit per X keycode, 256 keys), written by the listener from key events.
 void setKeyDown(unsigned keycode, bool down);
+// Whether the raw key map has the key down.
+bool keyDown(unsigned keycode);
 // Replaces the raw key map with XQueryKeymap's 32 bytes.
 void seedKeyMap(const char keys[32]);
 

@@ -51,6 +51,11 @@ void setKeyDown(unsigned keycode, bool down) {
     keyMap[keycode / 32].fetch_and(~mask, std::memory_order_relaxed);
 }
 
+bool keyDown(unsigned keycode) {
+  if (keycode >= 32u * kWords) return false;
+  return (keyMap[keycode / 32].load(std::memory_order_relaxed) >> (keycode % 32)) & 1u;
+}
+
 void seedKeyMap(const char keys[32]) {
   for (int w = 0; w < kWords; ++w) {
     uint32_t word = 0;

@@ -1,6 +1,7 @@
 #include "swap_pacing.h"
 
 #include <GL/glxext.h>
+#include <sys/prctl.h>
 #include <time.h>
 
 #include <cmath>
@@ -17,19 +18,20 @@ uint64_t monotonicNow() {
   return static_cast<uint64_t>(ts.tv_sec) * 1000000000ull + static_cast<uint64_t>(ts.tv_nsec);
 }
 
-// Sleeps until two milliseconds before deadline, then spins to it: the sleep keeps
-// the core free, the spin keeps the return within microseconds of the tick. Reports
-// how long it slept and spun.
-void waitUntil(uint64_t deadline, uint64_t& slept, uint64_t& spun) {
-  const uint64_t spinWindow = 2000000;
+// Sleeps until the spin window before deadline, then spins to it: the sleep keeps the
+// core free, the spin keeps the return within microseconds of the tick. The window
+// learns from how late each sleep woke. Reports how long it slept and spun.
+void waitUntil(uint64_t deadline, SpinWindow& spinWindow, uint64_t& slept, uint64_t& spun) {
+  const uint64_t window = static_cast<uint64_t>(spinWindow.window());
   const uint64_t start = monotonicNow();
   uint64_t now = start;
-  if (now + spinWindow < deadline) {
-    uint64_t wake = deadline - spinWindow;
+  if (now + window < deadline) {
+    const uint64_t wake = deadline - window;
     timespec ts{static_cast<time_t>(wake / 1000000000ull), static_cast<long>(wake % 1000000000ull)};
     while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) != 0) {
     }
     now = monotonicNow();
+    spinWindow.record(static_cast<int64_t>(now - wake));
   }
   slept = now - start;
   while ((now = monotonicNow()) < deadline) {
@@ -82,15 +84,23 @@ void SwapPacer::start(::Display* display, int screen, GLXDrawable window, double
   period_ = 1e9 / (rate > 0 ? rate : 60.0);
   origin_ = monotonicNow();
   virtual_ = !requestSwapInterval(display, screen, window);
+  spinWindow_.reset();
+  // The kernel may defer a sleeper's wake-up by the thread's timer slack (50 us by
+  // default); the virtual retrace asks for the finest, so its sleeps end on time.
+  if (virtual_) prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
 }
 
 void SwapPacer::swap() {
   glXSwapBuffers(display_, window_);
   slept_ = spun_ = 0;
-  if (!virtual_) return;
+  if (!virtual_) {
+    lastTick_ = monotonicNow();
+    return;
+  }
   const uint64_t now = monotonicNow();
   const double ticks = std::floor(static_cast<double>(now - origin_) / period_) + 1.0;
-  waitUntil(origin_ + static_cast<uint64_t>(std::llround(ticks * period_)), slept_, spun_);
+  lastTick_ = origin_ + static_cast<uint64_t>(std::llround(ticks * period_));
+  waitUntil(lastTick_, spinWindow_, slept_, spun_);
 }
 
 }  // namespace Oculomata

@@ -144,5 +144,8 @@ int APICanvasProperties::getHeight() const { return impl_->height; }
 int APICanvasProperties::getColorDepth() const { return impl_->depth; }
 double APICanvasProperties::getRefreshRate() const { return impl_->refresh; }
 bool APICanvasProperties::usesVirtualRetrace() const { return impl_->pacer.virtualRetrace(); }
+Clock APICanvasProperties::lastSwapTime() const {
+  return Clock(static_cast<unsigned long long>(impl_->pacer.lastTick()));
+}
 
 }  // namespace Oculomata

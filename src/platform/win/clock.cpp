@@ -13,6 +13,8 @@ namespace {
 // Counter ticks per whole millisecond, truncated. Written by prepareTimeBase() on the main
 // thread during start-up; read by at_msec() on any thread.
 std::atomic<int64_t> ticksPerMillisecond{0};
+// Counter ticks per second, exactly; written and read like the value above.
+std::atomic<int64_t> ticksPerSecond{0};
 
 int64_t counterNow() {
   LARGE_INTEGER now;
@@ -28,6 +30,11 @@ int64_t millisecondRate() {
   }
   return rate;
 }
+
+int64_t secondRate() {
+  if (ticksPerSecond.load(std::memory_order_acquire) == 0) Clock::prepareTimeBase();
+  return ticksPerSecond.load(std::memory_order_acquire);
+}
 }  // namespace
 
 Clock& Clock::update() {
@@ -39,6 +46,10 @@ double Clock::at_msec() const {
   return static_cast<double>(static_cast<int64_t>(ticks) / millisecondRate());
 }
 
+double Clock::toMilliseconds() const {
+  return static_cast<double>(static_cast<int64_t>(ticks)) * 1000.0 / static_cast<double>(secondRate());
+}
+
 void Clock::prepareTimeBase() {
   LARGE_INTEGER frequency;
   // A counter slower than 1 kHz cannot give whole milliseconds either, so it is refused too.
@@ -46,6 +57,7 @@ void Clock::prepareTimeBase() {
     throw Exception(typeid(Clock), "HARDWARE NOT SUPPORTED",
                     "This computer does not support high-resolution performance counter.");
   }
+  ticksPerSecond.store(frequency.QuadPart, std::memory_order_release);
   ticksPerMillisecond.store(frequency.QuadPart / 1000, std::memory_order_release);
 }
 

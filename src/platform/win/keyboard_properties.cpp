@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "message_events.h"
 #include "key_bindings.h"
 #include "platform/input_properties.h"
 
@@ -19,6 +20,7 @@ BYTE key[4][256];
 void pumpOneMessage() {
   MSG message;
   if (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+    WinInput::queueMessage(message, Clock());
     if (message.message == WM_KEYDOWN && message.wParam == VK_ESCAPE) std::exit(128);
     if (message.message != WM_KEYDOWN && message.message != WM_KEYUP) {
       TranslateMessage(&message);

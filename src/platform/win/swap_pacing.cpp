@@ -59,12 +59,16 @@ void SwapPacer::start(HDC dc, double rate) {
 
 void SwapPacer::swap() {
   SwapBuffers(dc_);
-  if (!virtual_ || period_ <= 0) return;
+  if (!virtual_ || period_ <= 0) {
+    lastTick_ = counterNow();
+    return;
+  }
   glFinish();
   const double elapsed = static_cast<double>(counterNow() - origin_);
   const double ticks = std::floor(elapsed / period_) + 1.0;
   const double frequency = counterFrequency();
-  waitUntil(origin_ + static_cast<int64_t>(ticks * period_), frequency);
+  lastTick_ = origin_ + static_cast<int64_t>(ticks * period_);
+  waitUntil(lastTick_, frequency);
 }
 
 }  // namespace Oculomata

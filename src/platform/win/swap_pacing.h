@@ -18,12 +18,16 @@ public:
   void swap();
   // True when the virtual retrace clock paces the swaps.
   bool virtualRetrace() const { return virtual_; }
+  // When the last swapped frame reached the screen, in counter ticks: the virtual retrace
+  // tick it was paced to, or where the display paces, the time the swap returned.
+  int64_t lastTick() const { return lastTick_; }
 
 private:
   HDC dc_ = nullptr;
   bool virtual_ = true;
   int64_t origin_ = 0;  // counter ticks: the tick numbered 0
   double period_ = 0;   // counter ticks between retraces
+  int64_t lastTick_ = 0;
 };
 
 }  // namespace Oculomata

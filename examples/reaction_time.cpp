@@ -1,0 +1,154 @@
+// Simple reaction time: after a random foreperiod a white square appears, and the subject
+// presses the space bar as soon as they see it. The reaction time is taken from the time
+// stamped on the key event, not from the frame in which the program noticed it, and it is
+// measured from the moment the square reached the screen (Canvas::lastFlipTime).
+//
+// One CSV row per trial goes into the user area: trial,foreperiod_ms,rt_ms,anticipation.
+// foreperiod_ms is the time from the onset of the blank frame to the onset of the square;
+// rt_ms is empty when no press came within the response window; anticipation is 1 when the
+// space bar went down before the square appeared.
+//
+// Space starts the session; the arrow keys set the number of trials on the console first.
+// Escape ends it early (the trials done so far are kept).
+#include <oculomata.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <string>
+
+using namespace Oculomata;
+
+namespace {
+
+int trials = 20;  // a console variable: the number of trials
+
+const double kForeperiodMin = 500.0;   // ms
+const double kForeperiodMax = 1500.0;  // ms
+const double kResponseWindow = 2000.0;  // ms after the onset
+const double kInterTrial = 700.0;       // ms of blank screen after a response
+
+// Reads the queued events; true when escape went down. A space press is a response when it
+// came after onset (the first one sets rtMs), an anticipation when it came before.
+bool readResponses(const Clock* onset, bool& anticipation, double& rtMs, bool& responded) {
+  InputEvent e;
+  while (Input::nextEvent(e)) {
+    if (e.kind != InputEvent::KEY_DOWN) continue;
+    if (e.code == Keyboard::ESCAPE) return true;
+    if (e.code != Keyboard::SPACE) continue;
+    if (!onset || e.time < *onset) {
+      anticipation = true;
+    } else if (!responded) {
+      responded = true;
+      rtMs = (e.time - *onset).toMilliseconds();
+    }
+  }
+  return false;
+}
+
+void blank(Canvas& canvas, const Rectangle& fixation) {
+  canvas.clear(Color::black, Canvas::BACK);
+  canvas.rect(fixation, Color(0.5, 0.5, 0.5));
+}
+
+// Shows the instructions until space (start) or escape (false) goes down.
+bool waitForStart(Canvas& canvas, const Rectangle& fixation) {
+  Input::flushEvents();
+  for (;;) {
+    blank(canvas, fixation);
+    const double x = canvas.getHcenter() - 230, y = canvas.getVcenter() - 60;
+    canvas.msg("Press SPACE as soon as the white square appears.", x, y, Color::white);
+    canvas.msg("SPACE: start      ESCAPE: quit", x, y + 24, Color::gray);
+    canvas.flip();
+    InputEvent e;
+    while (Input::nextEvent(e)) {
+      if (e.kind != InputEvent::KEY_DOWN) continue;
+      if (e.code == Keyboard::ESCAPE) return false;
+      if (e.code == Keyboard::SPACE) return true;
+    }
+  }
+}
+
+std::string resultFileName() {
+  char stamp[32];
+  const std::time_t now = std::time(nullptr);
+  std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", std::localtime(&now));
+  return std::string("reaction_time-") + stamp + ".csv";
+}
+
+void ReactionTime() {
+  Range range;
+  Independent << trials | "Trials" | (1 <= range <= 500) | 10 | 1;
+
+  Canvas canvas(Canvas::FULLSCREEN);
+  const double T = canvas.getFrameDuration();
+  Rectangle fixation, square;
+  fixation.set(4, 4).centering(canvas.getHcenter(), canvas.getVcenter());
+  square.set(100, 100).centering(canvas.getHcenter(), canvas.getVcenter());
+
+  if (!waitForStart(canvas, fixation)) return;
+
+  const std::string name = resultFileName();
+  std::FILE* out = std::fopen(name.c_str(), "w");
+  if (!out) throw Exception(typeid(Canvas), "FILE ACCESS ERROR", "Failed to open " + name + " for writing.");
+  std::fputs("trial,foreperiod_ms,rt_ms,anticipation\n", out);
+  std::fflush(out);
+
+  bool quit = false;
+  int done = 0;
+  for (int trial = 1; trial <= trials && !quit; ++trial) {
+    // The foreperiod: a blank frame held for a whole number of periods, then the square.
+    const int foreFrames = std::max(1, static_cast<int>(std::lround(Oculomata::random(kForeperiodMin, kForeperiodMax) / T)));
+    Input::flushEvents();  // presses of the pause before count for nothing
+    blank(canvas, fixation);
+    canvas.flip(foreFrames);
+    const Clock blankOnset = canvas.lastFlipTime();
+
+    blank(canvas, fixation);
+    canvas.rect(square, Color::white);
+    canvas.flip();
+    const Clock onset = canvas.lastFlipTime();
+
+    bool anticipation = false, responded = false;
+    double rtMs = 0;
+    // Presses up to the square's onset were made while it was not yet shown.
+    quit = readResponses(&onset, anticipation, rtMs, responded);
+    const int windowFrames = static_cast<int>(std::lround(kResponseWindow / T));
+    for (int f = 0; f < windowFrames && !responded && !quit; ++f) {
+      blank(canvas, fixation);
+      canvas.rect(square, Color::white);
+      canvas.flip();
+      quit = readResponses(&onset, anticipation, rtMs, responded);
+    }
+    if (quit) break;
+
+    char rt[32] = "";
+    if (responded) std::snprintf(rt, sizeof rt, "%.3f", rtMs);
+    std::fprintf(out, "%d,%.3f,%s,%d\n", trial, (onset - blankOnset).toMilliseconds(), rt, anticipation ? 1 : 0);
+    std::fflush(out);
+    ++done;
+
+    blank(canvas, fixation);
+    canvas.flip(std::max(1, static_cast<int>(std::lround(kInterTrial / T))));
+    bool ignored = false, ignoredResponse = false;
+    double ignoredRt = 0;
+    quit = readResponses(nullptr, ignored, ignoredRt, ignoredResponse);
+  }
+  std::fclose(out);
+
+  std::error_code ec;
+  const std::filesystem::path where = std::filesystem::absolute(name, ec);
+  std::printf("%d trial%s written to %s\n", done, done == 1 ? "" : "s", ec ? name.c_str() : where.string().c_str());
+}
+
+}  // namespace
+
+void oculomata_main() {
+  Oculomata::initialize();
+  Procedure p;
+  p.setDesign(Procedure::DEMO);  // the console shows "Trials"
+  p.setProcedure(ReactionTime);
+  p.run();
+}

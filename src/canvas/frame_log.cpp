@@ -1,0 +1,120 @@
+// The frame log's storage, its CSV file, and the log asked for by OCULOMATA_FRAME_LOG.
+#include "canvas/frame_log.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <vector>
+
+#include "canvas/canvas.h"
+#include "core/exception.h"
+#include "platform/clock.h"
+
+namespace Oculomata {
+
+namespace {
+
+// The framework makes the user area the working folder at start, so a relative path is
+// made absolute here, before main() runs, against the folder the program started in.
+std::string resolveEnvironmentPath() {
+  const char* value = std::getenv("OCULOMATA_FRAME_LOG");
+  if (!value || !*value) return {};
+  std::error_code ec;
+  std::filesystem::path p = std::filesystem::absolute(std::filesystem::path(value), ec);
+  return ec ? std::string(value) : p.string();
+}
+
+const std::string startPath = resolveEnvironmentPath();
+
+// Logs to be written by a program that ends through exit() with their canvas open (the
+// Windows key pump ends the program that way on escape). Main thread only.
+// Never destroyed, so a canvas destroyed late in the program's end can still look at it.
+std::vector<const FrameLog*>& pendingAtExit() {
+  static std::vector<const FrameLog*>* logs = new std::vector<const FrameLog*>;
+  return *logs;
+}
+
+void writePendingLogs() {
+  std::vector<const FrameLog*>& logs = pendingAtExit();
+  for (const FrameLog* log : logs) log->saveToEnvironmentPath();
+  logs.clear();
+}
+
+double milliseconds(int64_t ticks) { return Clock(static_cast<unsigned long long>(ticks)).toMilliseconds(); }
+
+}  // namespace
+
+FrameLog::FrameLog() = default;
+
+FrameLog::~FrameLog() { writeAtExit(false); }
+
+void FrameLog::record(bool on) {
+  if (on && !rows_) {
+    rows_.reset(new Row[kCapacity]);
+    // Touch every page now, so that writing a row later never waits for the system.
+    std::memset(static_cast<void*>(rows_.get()), 0, sizeof(Row) * kCapacity);
+  }
+  on_ = on;
+}
+
+void FrameLog::clear() {
+  first_ = count_ = dropped_ = 0;
+}
+
+bool FrameLog::write(const std::string& path, std::string& reason) const {
+  std::FILE* f = std::fopen(path.c_str(), "w");
+  if (!f) {
+    reason = std::strerror(errno);
+    return false;
+  }
+  std::fputs("frame,periods,onset_ms,interval_ms,failed\n", f);
+  for (unsigned long i = 0; i < count_; ++i) {
+    const Row& r = at(i);
+    std::fprintf(f, "%lu,%ld,%.3f,%.3f,%ld\n", static_cast<unsigned long>(r.frame),
+                 static_cast<long>(r.periods), milliseconds(r.onset), milliseconds(r.interval),
+                 static_cast<long>(r.failed));
+  }
+  bool ok = !std::ferror(f);
+  if (!ok) reason = std::strerror(errno);
+  if (std::fclose(f) != 0 && ok) {
+    ok = false;
+    reason = std::strerror(errno);
+  }
+  return ok;
+}
+
+void FrameLog::save(const std::string& path) const {
+  std::string reason;
+  if (!write(path, reason))
+    throw Exception(typeid(Canvas), "FILE ACCESS ERROR",
+                    "Failed to write the frame log \"" + path + "\": " + reason + ".");
+}
+
+const std::string& FrameLog::environmentPath() { return startPath; }
+
+void FrameLog::saveToEnvironmentPath() const {
+  if (startPath.empty()) return;
+  std::string reason;
+  if (!write(startPath, reason)) {
+    std::printf("Oculomata: could not write the frame log to \"%s\": %s.\n", startPath.c_str(), reason.c_str());
+    std::fflush(stdout);
+  }
+}
+
+void FrameLog::writeAtExit(bool on) {
+  std::vector<const FrameLog*>& logs = pendingAtExit();
+  for (auto it = logs.begin(); it != logs.end(); ++it) {
+    if (*it == this) {
+      logs.erase(it);
+      break;
+    }
+  }
+  if (!on) return;
+  static const bool registered = std::atexit(writePendingLogs) == 0;
+  (void)registered;
+  logs.push_back(this);
+}
+
+}  // namespace Oculomata

@@ -1,0 +1,78 @@
+#pragma once
+// A record of flips: one row per flip with its number, the periods asked for, its onset
+// and the interval since the flip before, and the periods it missed. The rows live in one
+// block reserved when recording is first switched on, so recording allocates nothing per
+// frame; when the block is full the oldest row gives way and is counted. Main thread only.
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace Oculomata {
+
+class FrameLog {
+public:
+  // Rows held: one hour at 240 Hz.
+  static constexpr unsigned long kCapacity = 240ul * 3600ul;
+
+  struct Row {
+    int64_t onset;     // clock ticks since the canvas opened
+    int64_t interval;  // clock ticks since the onset of the flip before
+    uint32_t frame;    // the flip's number since the canvas opened, from 1
+    int32_t periods;   // the n asked of the flip
+    int32_t failed;    // periods missed
+  };
+
+  FrameLog();
+  ~FrameLog();
+  FrameLog(const FrameLog&) = delete;
+  FrameLog& operator=(const FrameLog&) = delete;
+
+  // Switches recording on (reserving the rows the first time) or off; rows are kept.
+  void record(bool on);
+  bool recording() const { return on_; }
+  // Adds one row while recording; the oldest row gives way when the log is full.
+  void add(const Row& row) {
+    if (!on_) return;
+    if (count_ == kCapacity) {
+      first_ = first_ + 1 == kCapacity ? 0 : first_ + 1;
+      --count_;
+      ++dropped_;
+    }
+    unsigned long at = first_ + count_;
+    if (at >= kCapacity) at -= kCapacity;
+    rows_[at] = row;
+    ++count_;
+  }
+  // Rows held now, and rows given way since the canvas opened.
+  unsigned long size() const { return count_; }
+  unsigned long dropped() const { return dropped_; }
+  // Row i, oldest first.
+  const Row& at(unsigned long i) const {
+    unsigned long k = first_ + i;
+    return rows_[k >= kCapacity ? k - kCapacity : k];
+  }
+  // Forgets every row and the drop count.
+  void clear();
+  // Writes the rows as CSV (frame,periods,onset_ms,interval_ms,failed). Throws
+  // Exception(Canvas, "FILE ACCESS ERROR", ...) naming the path and the reason.
+  void save(const std::string& path) const;
+
+  // The path named by OCULOMATA_FRAME_LOG when the program started (relative paths taken
+  // from the folder it started in), or empty.
+  static const std::string& environmentPath();
+  // Saves to the environment's path; a failure is one line on standard output, never thrown.
+  void saveToEnvironmentPath() const;
+  // While this log is set to be written to the environment's path, a program that ends by
+  // exit() with its canvas still open writes it too.
+  void writeAtExit(bool on);
+
+private:
+  // Writes the CSV file; false with the system's reason when it cannot.
+  bool write(const std::string& path, std::string& reason) const;
+
+  std::unique_ptr<Row[]> rows_;
+  unsigned long first_ = 0, count_ = 0, dropped_ = 0;
+  bool on_ = false;
+};
+
+}  // namespace Oculomata

@@ -1,0 +1,242 @@
+// Frame onsets and the frame log: onsets lie on the virtual retrace's ticks, the log has
+// one row per flip with what was asked and what happened, and the log's file.
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "canvas/display.h"
+#include "canvas_fixture.h"
+#include "core/exception.h"
+#include "platform/canvas_properties.h"
+
+using namespace Oculomata;
+
+namespace {
+
+struct CsvRow {
+  unsigned long frame;
+  int periods;
+  double onset, interval;
+  int failed;
+};
+
+// Reads a frame log; the header must be exactly the documented one.
+std::vector<CsvRow> readLog(const std::string& path, std::string& header) {
+  std::ifstream in(path);
+  std::vector<CsvRow> rows;
+  std::getline(in, header);
+  std::string line;
+  while (std::getline(in, line)) {
+    CsvRow r{};
+    char tail = 0;
+    if (std::sscanf(line.c_str(), "%lu,%d,%lf,%lf,%d%c", &r.frame, &r.periods, &r.onset, &r.interval,
+                    &r.failed, &tail) != 5) {
+      ADD_FAILURE() << "malformed row: " << line;
+      continue;
+    }
+    rows.push_back(r);
+  }
+  return rows;
+}
+
+std::string tempPath(const char* name) {
+  return std::string(::testing::TempDir()) + "oculomata-" + std::to_string(getpid()) + "-" + name;
+}
+
+double msBetween(const Clock& a, const Clock& b) { return (b - a).toMilliseconds(); }
+
+// One flip as asked and what the canvas reported after it.
+struct Flip {
+  int n;
+  bool after;  // flipAfter rather than flip
+  Clock onset;
+  int failed;
+  unsigned long number;
+};
+
+}  // namespace
+
+class FrameLogTest : public CanvasFixture {
+protected:
+  void SetUp() override {
+    CanvasFixture::SetUp();
+    ASSERT_TRUE(canvas->platform()->usesVirtualRetrace()) << "these tests need the virtual retrace";
+  }
+
+  Flip run(int n, bool after) {
+    if (after)
+      canvas->flipAfter(n);
+    else
+      canvas->flip(n);
+    return Flip{n, after, canvas->lastFlipTime(), canvas->lastFailedFrames(), canvas->flipCount()};
+  }
+
+  std::vector<Flip> runSequence() {
+    // flip(n) for several n, flipAfter(n) (its onset is its first swap), and flip(0).
+    const struct { int n; bool after; } asked[] = {{1, false}, {1, false}, {2, false}, {1, false}, {3, false},
+                                                   {1, false}, {2, true},  {1, false}, {3, true},  {1, false},
+                                                   {0, false}, {1, false}, {1, false}};
+    std::vector<Flip> flips;
+    for (const auto& a : asked) flips.push_back(run(a.n, a.after));
+    return flips;
+  }
+
+  double period() const { return canvas->getFrameDuration(); }
+};
+
+TEST_F(FrameLogTest, OnsetsLieOnTheRetraceTicks) {
+  const double T = period();
+  // Whatever the machine's load, successive onsets are whole periods apart.
+  canvas->flip(1);
+  std::vector<Flip> flips = runSequence();
+  Clock previous = flips.front().onset;
+  for (size_t i = 1; i < flips.size(); ++i) {
+    const double d = msBetween(previous, flips[i].onset);
+    const double periods = std::round(d / T);
+    EXPECT_GE(periods, 1.0) << "flip " << i;
+    EXPECT_NEAR(d, periods * T, 0.05) << "flip " << i;
+    previous = flips[i].onset;
+  }
+  // Where no frame was missed (neither this flip nor the next one counted a miss), each
+  // frame stayed up exactly the periods it asked for. A late flip shortens its own frame
+  // to catch up, and flip(0) always counts a miss, so those pairs say nothing here. On a
+  // loaded machine a run can miss frames; a fault fails every attempt.
+  std::string report;
+  bool exact = false;
+  for (int attempt = 0; attempt < 10 && !exact; ++attempt) {
+    canvas->flip(1);
+    flips = runSequence();
+    exact = true;
+    int compared = 0;
+    std::ostringstream log;
+    for (size_t i = 0; i + 1 < flips.size(); ++i) {
+      if (flips[i].failed != 0 || flips[i + 1].failed != 0) continue;
+      ++compared;
+      const double d = msBetween(flips[i].onset, flips[i + 1].onset);
+      if (std::fabs(d - flips[i].n * T) > 0.05) {
+        exact = false;
+        log << "flip " << i << " (n " << flips[i].n << ") up for " << d << " ms; ";
+      }
+    }
+    if (compared == 0) {
+      exact = false;
+      log << "no pair of flips on time";
+    }
+    report += log.str() + "\n";
+  }
+  EXPECT_TRUE(exact) << report;
+}
+
+TEST_F(FrameLogTest, OnsetIsTheTickTheSwapWasPacedTo) {
+  // The flip returns after its onset, and the onset is a tick of the canvas's own clock:
+  // a whole number of periods after the first flip's onset.
+  canvas->flip(1);
+  const Clock first = canvas->lastFlipTime();
+  for (int i = 0; i < 5; ++i) {
+    canvas->flip(1);
+    const Clock returned;
+    const Clock onset = canvas->lastFlipTime();
+    EXPECT_LE(onset, returned);
+    const double d = msBetween(first, onset);
+    EXPECT_NEAR(d, std::round(d / period()) * period(), 0.05);
+    EXPECT_EQ(Display::lastFlipTime(), onset);
+  }
+}
+
+TEST_F(FrameLogTest, TheLogHasOneRowPerFlipAsAskedAndAsShown) {
+  const std::string path = tempPath("frames.csv");
+  canvas->recordFrames(true);
+  const unsigned long heldBefore = canvas->frameLogSize();
+  std::vector<Flip> flips = runSequence();
+  // Off for a while: those flips leave no rows, and the next row's interval still runs
+  // from the flip before it.
+  canvas->recordFrames(false);
+  const Flip unrecorded = run(1, false);
+  canvas->recordFrames(true);
+  flips.push_back(run(2, false));
+  flips.push_back(run(1, true));
+  canvas->recordFrames(false);
+  ASSERT_EQ(canvas->frameLogSize(), heldBefore + flips.size());
+  EXPECT_EQ(canvas->frameLogDropped(), 0ul);
+  canvas->saveFrameLog(path);
+
+  std::string header;
+  std::vector<CsvRow> rows = readLog(path, header);
+  std::remove(path.c_str());
+  EXPECT_EQ(header, "frame,periods,onset_ms,interval_ms,failed");
+  ASSERT_EQ(rows.size(), heldBefore + flips.size());
+  rows.erase(rows.begin(), rows.begin() + static_cast<long>(heldBefore));
+  const Clock opened = canvas->openTime();
+  for (size_t i = 0; i < flips.size(); ++i) {
+    const Flip& f = flips[i];
+    const CsvRow& r = rows[i];
+    EXPECT_EQ(r.frame, f.number) << "row " << i;
+    EXPECT_EQ(r.periods, f.n) << "row " << i;
+    EXPECT_EQ(r.failed, f.failed) << "row " << i;
+    EXPECT_NEAR(r.onset, msBetween(opened, f.onset), 0.0006) << "row " << i;
+    const Clock before = i == 0 ? Clock(0ull) : (i == flips.size() - 2 ? unrecorded.onset : flips[i - 1].onset);
+    if (i > 0) {
+      EXPECT_NEAR(r.interval, msBetween(before, f.onset), 0.0011) << "row " << i;
+    }
+  }
+  // Frame numbers count every flip, so the unrecorded one leaves a gap of one.
+  EXPECT_EQ(rows[flips.size() - 2].frame, rows[flips.size() - 3].frame + 2);
+  EXPECT_EQ(rows.back().frame, rows[rows.size() - 2].frame + 1);
+}
+
+TEST_F(FrameLogTest, DisplayForwardsToTheDefaultCanvas) {
+  const std::string path = tempPath("display.csv");
+  Display::recordFrames(true);
+  canvas->flip(1);
+  Display::recordFrames(false);
+  EXPECT_TRUE(canvas->frameLogSize() > 0);
+  Display::saveFrameLog(path);
+  std::string header;
+  std::vector<CsvRow> rows = readLog(path, header);
+  std::remove(path.c_str());
+  ASSERT_FALSE(rows.empty());
+  EXPECT_EQ(rows.back().frame, canvas->flipCount());
+}
+
+TEST_F(FrameLogTest, AnUnwritableLogThrowsAFileAccessError) {
+  canvas->recordFrames(true);
+  canvas->flip(1);
+  canvas->recordFrames(false);
+  const std::string path = "/nonexistent-oculomata-folder/frames.csv";
+  try {
+    canvas->saveFrameLog(path);
+    FAIL() << "no exception";
+  } catch (const Exception& e) {
+    EXPECT_EQ(e.title(), "FILE ACCESS ERROR");
+    EXPECT_NE(e.message().find(path), std::string::npos) << e.message();
+  }
+}
+
+// The log itself, without a canvas: a full log gives way at its oldest row and counts it.
+TEST(FrameLogStore, AFullLogDropsItsOldestRowsAndCountsThem) {
+  FrameLog log;
+  FrameLog::Row row{};
+  log.add(row);
+  EXPECT_EQ(log.size(), 0ul) << "rows added while not recording";
+  log.record(true);
+  const unsigned long extra = 5;
+  for (unsigned long i = 1; i <= FrameLog::kCapacity + extra; ++i) {
+    row.frame = static_cast<uint32_t>(i);
+    row.onset = static_cast<int64_t>(i) * 1000;
+    log.add(row);
+  }
+  EXPECT_GE(FrameLog::kCapacity, 240ul * 3600ul);
+  EXPECT_EQ(log.size(), FrameLog::kCapacity);
+  EXPECT_EQ(log.dropped(), extra);
+  EXPECT_EQ(log.at(0).frame, extra + 1);
+  EXPECT_EQ(log.at(log.size() - 1).frame, FrameLog::kCapacity + extra);
+  for (unsigned long i = 1; i < log.size(); i += 4099) EXPECT_EQ(log.at(i).frame, log.at(i - 1).frame + 1);
+  log.clear();
+  EXPECT_EQ(log.size(), 0ul);
+  EXPECT_EQ(log.dropped(), 0ul);
+}
