@@ -66,7 +66,8 @@ void Grating() {
   while (!Input::get(Keyboard::ESCAPE, Keyboard::PUSHED)) {
     // Rebuild the picture when the console changed what it shows.
     if (cyclesPerDegree != builtFrequency || contrast != builtContrast) {
-      // One cycle spans 1 / frequency degrees.
+      // One cycle spans 1 / frequency degrees, a whole number of pixels (so the drift by
+      // whole pixels repeats exactly after one wavelength).
       wavelength = canvas.horizontalArcdegToPixel(1.0 / cyclesPerDegree);
       // Luminance mean + 0.5 x contrast x sin(360 x / wavelength degrees) along x, the
       // same down every column.
