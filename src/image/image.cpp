@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 
 #include "core/exception.h"
 #include "image/api_image_properties.h"
@@ -156,15 +157,16 @@ void Image::fillBlack() {
     clear(black);  // the named colour was changed by the program
     return;
   }
-  // The buffer is zero-filled already, which is black for every layout but the alpha.
+  // The buffer is zero-filled already, which is black for every layout but the alpha: the
+  // first line gets its alphas, and the other lines are copies of it.
   if (components_ != RGBA) return;
-  for (long line = 0; line < height_; ++line) {
-    const long first = line * long(lineElements_) + 3;
-    if (precision_ == BYTE)
-      for (long x = 0; x < width_; ++x) byteBitmap_[first + 4 * x] = 255;
-    else
-      for (long x = 0; x < width_; ++x) floatBitmap_[first + 4 * x] = 1.0f;
-  }
+  if (precision_ == BYTE)
+    for (long x = 0; x < width_; ++x) byteBitmap_[4 * x + 3] = 255;
+  else
+    for (long x = 0; x < width_; ++x) floatBitmap_[4 * x + 3] = 1.0f;
+  unsigned char* bytes = precision_ == BYTE ? byteBitmap_ : reinterpret_cast<unsigned char*>(floatBitmap_);
+  for (long line = 1; line < height_; ++line)
+    std::memcpy(bytes + line * long(lineBytes_), bytes, static_cast<size_t>(lineBytes_));
 }
 
 Image& Image::set(long width, long height, PixelComponentsPrecision precision) {

@@ -13,7 +13,10 @@
 
 namespace VantorelTest {
 
-ProgramRun::ProgramRun(const std::string& path) {
+ProgramRun::ProgramRun(const std::string& path) : ProgramRun(path, {}) {}
+
+ProgramRun::ProgramRun(const std::string& path,
+                       const std::vector<std::pair<std::string, std::string>>& env) {
   char pattern[] = "/tmp/vantorel-home-XXXXXX";
   if (!mkdtemp(pattern)) return;
   home_ = pattern;
@@ -21,6 +24,7 @@ ProgramRun::ProgramRun(const std::string& path) {
   const pid_t pid = fork();
   if (pid == 0) {
     setenv("HOME", home_.c_str(), 1);
+    for (const auto& [name, value] : env) setenv(name.c_str(), value.c_str(), 1);
     // Built with AddressSanitizer, a program that closed its canvas has unloaded the GL
     // driver, whose last blocks then show at exit with no module to suppress them by, and
     // the status would be 1. These tests judge the program by what it shows and its exit

@@ -3,6 +3,8 @@
 // and standard output kept in a file.
 #include <string>
 #include <sys/types.h>
+#include <utility>
+#include <vector>
 
 namespace VantorelTest {
 
@@ -10,6 +12,8 @@ class ProgramRun {
 public:
   // Starts path; DISPLAY is inherited from the test (its private server).
   explicit ProgramRun(const std::string& path);
+  // The same, with these variables added to the program's environment.
+  ProgramRun(const std::string& path, const std::vector<std::pair<std::string, std::string>>& env);
   // Kills the program if it still runs and removes the temporary folder.
   ~ProgramRun();
   ProgramRun(const ProgramRun&) = delete;
@@ -24,6 +28,8 @@ public:
   int status() const { return status_; }
   // What the program wrote to standard output so far.
   std::string output() const;
+  // The temporary home folder the program runs with (removed by the destructor).
+  const std::string& home() const { return home_; }
 
 private:
   pid_t pid_ = -1;

@@ -80,4 +80,23 @@ bool tapKey(const std::string& keysym) {
   return ok;
 }
 
+bool movePointer(int x, int y) {
+  Display* d = XOpenDisplay(nullptr);
+  if (!d) return false;
+  const bool ok = XTestFakeMotionEvent(d, DefaultScreen(d), x, y, 0);
+  XSync(d, False);
+  XCloseDisplay(d);
+  return ok;
+}
+
+bool clickButton(int button) {
+  Display* d = XOpenDisplay(nullptr);
+  if (!d) return false;
+  const unsigned int b = static_cast<unsigned int>(button);
+  const bool ok = XTestFakeButtonEvent(d, b, True, 0) && XTestFakeButtonEvent(d, b, False, 40);
+  XSync(d, False);
+  XCloseDisplay(d);
+  return ok;
+}
+
 }  // namespace VantorelTest

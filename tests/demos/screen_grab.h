@@ -32,5 +32,9 @@ ScreenShot grabScreen();
 bool tapKey(const std::string& keysym);
 // Holds a key down or lets it go.
 bool setKey(const std::string& keysym, bool down);
+// Moves the pointer to (x, y) of the screen through XTest.
+bool movePointer(int x, int y);
+// Presses and releases a pointer button (1 is the primary) through XTest.
+bool clickButton(int button = 1);
 
 }  // namespace VantorelTest
