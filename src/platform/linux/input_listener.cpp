@@ -146,7 +146,6 @@ void handleEvent(::Display* d, XEvent& ev, bool& moved) {
         ListenerGuards::key(d, static_cast<unsigned>(detail), type == XI_RawKeyPress);
         LinuxInput::queueKeyEvent(static_cast<unsigned>(detail), type == XI_RawKeyPress, wasDown, serverTime, arrived);
         listener.followUp.keyStepped(SteadyClock::now());
-        ListenerGuards::key(d, static_cast<unsigned>(detail), type == XI_RawKeyPress);
       }
       break;
     case XI_RawButtonPress:
