@@ -1,15 +1,17 @@
 // Matrix storage, element access, assignment and output.
 #include "matrix/matrix.h"
 
-#include <cassert>
 #include <climits>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <iostream>
 #include <memory>
 #include <typeinfo>
 
 #include "core/exception.h"
+#include "matrix/index_check.h"
 #include "matrix/row_kernels.h"
 
 namespace Oculomata {
@@ -19,6 +21,11 @@ const MatrixExpression* asExpression(const Matrix& m) {
   return dynamic_cast<const MatrixExpression*>(&m);
 }
 }  // namespace
+
+void matrixIndexOutOfRange(const char* file, int line) {
+  std::fprintf(stderr, "Oculomata: matrix index out of range (%s:%d)\n", file, line);
+  std::abort();
+}
 
 Matrix::elem_ptr::elem_ptr(const Matrix& m) {
   m.get_element_ptr(base, first, stride);
@@ -146,7 +153,7 @@ void Matrix::track_and_calculate(Matrix&, bool, bool) const {
 
 double& Matrix::operator()(int i, int j) const {
   if (!hasInstance_) throw Exception(typeid(*this), "OPERAND ERROR", "This operated matrix has no instance");
-  assert(i >= 1 && i <= rows_ && j >= 1 && j <= cols_ && "matrix index out of range");
+  OCULOMATA_CHECK_INDEX(i >= 1 && i <= rows_ && j >= 1 && j <= cols_);
   return elements_[static_cast<long>(i - 1) * cols_ + (j - 1)];
 }
 

@@ -88,7 +88,8 @@ public:
   // Copies m's elements into the region; sizes must match.
   virtual Matrix& substitute(const Matrix& m);
 
-  // Element (i, j), 1-based. Indices are checked by assert in debug builds only.
+  // Element (i, j), 1-based. Indices are checked in Debug builds and with
+  // OCULOMATA_CHECKED_ACCESS (a bad index aborts with a message), not otherwise.
   virtual double& operator()(int i, int j) const;
   // View of row i over the columns in c (clamped to the matrix).
   virtual MatrixExpression operator()(int i, Range c);

@@ -1,12 +1,12 @@
 // Building expressions and views, and using views as matrices.
 #include "matrix/matrix_expression.h"
 
-#include <cassert>
 #include <iostream>
 #include <string>
 #include <typeinfo>
 
 #include "core/exception.h"
+#include "matrix/index_check.h"
 #include "matrix/matrix.h"
 
 namespace Oculomata {
@@ -146,7 +146,7 @@ void MatrixExpression::get_element_ptr(double*& base, double*& first, int& strid
 }
 
 double& MatrixExpression::operator()(int i, int j) const {
-  assert(i >= 1 && i <= rows_ && j >= 1 && j <= cols_ && "matrix index out of range");
+  OCULOMATA_CHECK_INDEX(i >= 1 && i <= rows_ && j >= 1 && j <= cols_);
   double *base, *first;
   int stride;
   get_element_ptr(base, first, stride);

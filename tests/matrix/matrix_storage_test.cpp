@@ -294,8 +294,9 @@ TEST(MatrixStorage, MovingAnEmptyMatrixGivesAnEmptyMatrix) {
   EXPECT_FALSE(v[39].has_instance());
 }
 
-#ifndef NDEBUG
-TEST(MatrixStorageDeathTest, IndexOutsideTheMatrixAssertsInDebugBuilds) {
+#if !defined(NDEBUG) || defined(OCULOMATA_CHECKED_ACCESS)
+// Debug builds check indices, and so does every build with OCULOMATA_CHECKED_ACCESS=ON.
+TEST(MatrixStorageDeathTest, IndexOutsideTheMatrixAbortsInCheckedBuilds) {
   const Matrix m(2, 3);
   EXPECT_DEATH(m(3, 1), "index out of range");
   EXPECT_DEATH(m(1, 0), "index out of range");
