@@ -32,16 +32,6 @@ ProgramRun::ProgramRun(const std::string& path,
     std::string asan = std::getenv("ASAN_OPTIONS") ? std::getenv("ASAN_OPTIONS") : "";
     asan += std::string(asan.empty() ? "" : ":") + "detect_leaks=0";
     setenv("ASAN_OPTIONS", asan.c_str(), 1);
-    // Built with ThreadSanitizer, the same unloaded driver ends the program with status 66
-    // when a called_from_lib suppression names it; tsan_programs.supp, beside tsan.supp,
-    // holds the same suppressions without those entries.
-    if (const char* tsanOptions = std::getenv("TSAN_OPTIONS")) {
-      std::string tsan = tsanOptions;
-      const std::string file = "/tsan.supp";
-      const std::string::size_type at = tsan.find(file);
-      if (at != std::string::npos) tsan.replace(at, file.size(), "/tsan_programs.supp");
-      setenv("TSAN_OPTIONS", tsan.c_str(), 1);
-    }
     const int fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (fd >= 0) {
       dup2(fd, 1);
