@@ -22,6 +22,8 @@ const int kMaxRects = 28;
 Rect rects[128][kMaxRects];
 int rectCount[128] = {};
 int advance[128] = {};
+// One white texel in the context the font was last built in (see drawText).
+GLuint whiteTexture = 0;
 
 // Runs of set bits among the first width bits of a row (bit 7 leftmost).
 int rowRuns(unsigned char bits, int width, int runs[4][2]) {
@@ -71,6 +73,14 @@ void build(int rows) {
     }
     rectCount[c] = n;
   }
+  const GLubyte white[4] = {255, 255, 255, 255};
+  glPushAttrib(GL_TEXTURE_BIT);
+  glGenTextures(1, &whiteTexture);
+  glBindTexture(GL_TEXTURE_2D, whiteTexture);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
+  glPopAttrib();
 }
 
 void drawText(const unsigned char* text, int width, int height) {
@@ -78,13 +88,12 @@ void drawText(const unsigned char* text, int width, int height) {
   GLboolean valid = GL_FALSE;
   glGetBooleanv(GL_CURRENT_RASTER_POSITION_VALID, &valid);
   if (!valid) return;
-  GLfloat position[4], color[4], texCoord[4];
+  GLfloat position[4], color[4];
   glGetFloatv(GL_CURRENT_RASTER_POSITION, position);
   glGetFloatv(GL_CURRENT_RASTER_COLOR, color);
-  glGetFloatv(GL_CURRENT_RASTER_TEXTURE_COORDS, texCoord);
 
   // Window coordinates, as glBitmap places its pixels: not clipped by the viewport,
-  // not lit, not culled, filled, at the raster position's colour and texture coordinates.
+  // not lit, not culled, filled, in the raster position's colour.
   glViewport(0, 0, width, height);
   glMatrixMode(GL_PROJECTION);
   glPushMatrix();
@@ -98,8 +107,14 @@ void drawText(const unsigned char* text, int width, int height) {
   glDisable(GL_POLYGON_STIPPLE);
   glDisable(GL_POLYGON_SMOOTH);
   glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+  // The colour modulated by one white texel: a software renderer fills small untextured
+  // quads on a path that rounds colours to 8 bits otherwise than glBitmap does (127.5
+  // becomes 127 there, 128 here and in glBitmap).
+  glEnable(GL_TEXTURE_2D);
+  glBindTexture(GL_TEXTURE_2D, whiteTexture);
+  glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+  glTexCoord2f(0.5f, 0.5f);
   glColor4fv(color);
-  glTexCoord4fv(texCoord);
 
   int x = static_cast<int>(std::floor(position[0]));
   const int y = static_cast<int>(std::floor(position[1]));

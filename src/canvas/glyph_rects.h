@@ -13,8 +13,8 @@ void build(int rows);
 
 // Draws text at the current raster position and colour as glBitmap would with the
 // bitmap font's lists (each glyph advancing its width + 1); nothing when the raster
-// position is invalid. Changes matrices, viewport, colour and enables: the caller
-// saves and restores them. The drawable is width x height pixels.
+// position is invalid. Changes matrices, viewport, colour, enables and the bound
+// texture: the caller saves and restores them. The drawable is width x height pixels.
 void drawText(const unsigned char* text, int width, int height);
 
 }  // namespace GlyphRects

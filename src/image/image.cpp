@@ -1,7 +1,8 @@
 #include "image/image.h"
 
 #include <climits>
-#include <new>
+#include <cstdlib>
+#include <cstring>
 
 #include "core/exception.h"
 #include "image/api_image_properties.h"
@@ -129,13 +130,14 @@ Image& Image::set(long width, long height, PixelComponentsCnt components, PixelC
   lineElements_ = static_cast<int>(lineElements);
   bitmapElements_ = static_cast<int>(lineElements * height);
 
-  // Zero-filled, so line padding (never written by drawing) reads as 0.
+  // Zero-filled, so line padding (never written by drawing) reads as 0. calloc hands large
+  // buffers over as fresh zero pages, which take no memory until they are written.
   if (precision_ == BYTE) {
-    byteBitmap_ = new (std::nothrow) unsigned char[static_cast<size_t>(bitmapElements_)]();
+    byteBitmap_ = static_cast<unsigned char*>(std::calloc(static_cast<size_t>(bitmapElements_), 1));
     floatBitmap_ = nullptr;
     if (!byteBitmap_) throw Exception(typeid(Image), "Memory Error", "Image failed to allocate memory.");
   } else if (precision_ == FLOAT) {
-    floatBitmap_ = new (std::nothrow) float[static_cast<size_t>(bitmapElements_)]();
+    floatBitmap_ = static_cast<float*>(std::calloc(static_cast<size_t>(bitmapElements_), sizeof(float)));
     byteBitmap_ = nullptr;
     if (!floatBitmap_) throw Exception(typeid(Image), "Memory Error", "Image failed to allocate memory.");
   } else {
@@ -145,8 +147,26 @@ Image& Image::set(long width, long height, PixelComponentsCnt components, PixelC
   apiProperties_ = new APIImageProperties();
   apiProperties_->attach();
   hasBitmap_ = true;
-  clear(Color::black);
+  fillBlack();
   return *this;
+}
+
+void Image::fillBlack() {
+  const Color& black = Color::black;
+  if (black.r != 0.0 || black.g != 0.0 || black.b != 0.0 || black.a != 1.0) {
+    clear(black);  // the named colour was changed by the program
+    return;
+  }
+  // The buffer is zero-filled already, which is black for every layout but the alpha: the
+  // first line gets its alphas, and the other lines are copies of it.
+  if (components_ != RGBA) return;
+  if (precision_ == BYTE)
+    for (long x = 0; x < width_; ++x) byteBitmap_[4 * x + 3] = 255;
+  else
+    for (long x = 0; x < width_; ++x) floatBitmap_[4 * x + 3] = 1.0f;
+  unsigned char* bytes = precision_ == BYTE ? byteBitmap_ : reinterpret_cast<unsigned char*>(floatBitmap_);
+  for (long line = 1; line < height_; ++line)
+    std::memcpy(bytes + line * long(lineBytes_), bytes, static_cast<size_t>(lineBytes_));
 }
 
 Image& Image::set(long width, long height, PixelComponentsPrecision precision) {
@@ -175,8 +195,8 @@ Image& Image::release() {
   if (!hasBitmap_) return *this;
   apiProperties_->detach();
   delete apiProperties_;
-  delete[] byteBitmap_;
-  delete[] floatBitmap_;
+  std::free(byteBitmap_);
+  std::free(floatBitmap_);
   toEmpty();
   return *this;
 }

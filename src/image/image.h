@@ -114,7 +114,14 @@ public:
   // Does nothing for an empty image; release() and set() clear the mark.
   Image& quicken();
 
-  // Loads a PNG file (chosen by the extension "png"); the image is released first.
+  // Largest image load() accepts, in pixels (8192 x 8192, for example): a file whose header
+  // claims more is refused with "Image failed to allocate memory." before anything is
+  // allocated, so a tiny file cannot make it reserve gigabytes. (A side over 1,000,000 pixels
+  // is refused earlier, as "The requested file is not PNG.".)
+  static constexpr long maxLoadPixels = 1L << 26;
+
+  // Loads a PNG file (chosen by the extension "png"); the image is released first. Files of
+  // more than maxLoadPixels pixels are refused.
   Image& load(std::string path);
   Image& load(const char* path);
   // Saves a BYTE image as a PNG file (chosen by the extension "png").
@@ -134,6 +141,8 @@ private:
     return (height_ - 1 - y) * long(lineElements_) + x * PixCompSize_[components_];
   }
   void toEmpty();
+  // Makes a freshly allocated (zero-filled) buffer Color::black.
+  void fillBlack();
   // The pixel as stored, as the renderer takes it when drawing the buffer: components clamped
   // to [0, 1] (NaN as 0), no gamma applied, alpha 1 without an alpha component.
   Color storedPix(int x, int y) const;

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "image/image.h"
+#include "platform/file_replacement.h"
 
 struct png_struct_def;
 struct png_info_def;
@@ -42,12 +43,14 @@ public:
 
   // open "rb", check_before_read, read.
   void load(const char* path, Image* image) override;
-  // Refuses a FLOAT image before touching the path, then open "wb", prepare_before_write, write.
+  // Refuses a FLOAT image before touching the path, then writes a new file that replaces
+  // the one at path only once it is complete: a failed save leaves the old file as it was.
   void save(const char* path, Image* image) override;
 
   // Opens the file if none is open; throws "FILE ACCESS ERROR".
   void open(const char* path, const char* mode);
-  // Closes the file if open; returns false when closing reported an error.
+  // Closes the file if open (abandoning an unfinished replacement); returns false when
+  // closing reported an error.
   bool close();
   // Signature test and reading set-up; throws "The requested file is not PNG.".
   void check_before_read();
@@ -70,6 +73,9 @@ private:
   png_info_def* info_ = nullptr;
   png_info_def* endInfo_ = nullptr;
   bool writing_ = false;
+  // The file being saved, written beside its target until it is complete.
+  APIFileReplacement replacement_;
+  bool replacing_ = false;
   // Row pointers into the image buffer; a member so that an error return cannot leak it.
   std::vector<unsigned char*> rows_;
 };

@@ -19,6 +19,9 @@ const char* const kNotPng = "The requested file is not PNG.";
 const char* const kCannotWrite = "The requested data is not able to be put as a PNG file.";
 // Largest ancillary chunk read into memory (libpng's own suggested limit).
 const png_alloc_size_t kChunkLimit = 8000000;
+// Largest side the library accepts in a header. It is the library's usual default, set here
+// because builds of the library may be configured with another.
+const png_uint_32 kSideLimit = 1000000;
 
 // The library's own messages stay out of the program's output; errors jump back to the
 // bridge, which raises its own exception.
@@ -49,9 +52,11 @@ void PNG_BRIDGE::open(const char* path, const char* mode) {
 
 bool PNG_BRIDGE::close() {
   bool ok = true;
-  if (opened_) ok = std::fclose(file_) == 0;
+  if (opened_ && replacing_) replacement_.abandon();
+  else if (opened_) ok = std::fclose(file_) == 0;
   file_ = nullptr;
   opened_ = false;
+  replacing_ = false;
   return ok;
 }
 
@@ -102,12 +107,27 @@ void PNG_BRIDGE::load(const char* path, Image* image) {
 
 void PNG_BRIDGE::save(const char* path, Image* image) {
   if (image->getPrecision() != Image::BYTE) throw Exception(typeid(*this), kFormatError, kCannotWrite);
-  open(path, "wb");
+  if (!opened_) {
+    file_ = replacement_.open(path);
+    if (!file_) throw Exception(typeid(*this), "FILE ACCESS ERROR", "Failed to open the requested file.");
+    opened_ = true;
+    replacing_ = true;
+  }
   prepare_before_write();
   write(image);
   destroyWrite();
-  // A file that cannot be closed cleanly may have lost its last bytes.
-  if (!close()) throw Exception(typeid(*this), kFormatError, kCannotWrite);
+  // The new file takes the old one's place only when every byte reached it: a failed flush
+  // or close (a full disk, a size limit) discards it instead.
+  bool ok = true;
+  if (replacing_) {
+    ok = replacement_.commit();
+    file_ = nullptr;
+    opened_ = false;
+    replacing_ = false;
+  } else {
+    ok = close();  // a file opened by the caller
+  }
+  if (!ok) throw Exception(typeid(*this), kFormatError, kCannotWrite);
 }
 
 void PNG_BRIDGE::check_before_read() {
@@ -126,6 +146,7 @@ void PNG_BRIDGE::check_before_read() {
   // notices that the file is short. Chunk buffers are capped as well.
   png_set_keep_unknown_chunks(png_, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
   png_set_chunk_malloc_max(png_, kChunkLimit);
+  png_set_user_limits(png_, kSideLimit, kSideLimit);
   png_init_io(png_, file_);
   png_set_sig_bytes(png_, 4);
   png_read_info(png_, info_);
@@ -136,6 +157,13 @@ void PNG_BRIDGE::read(Image* image) {
 
   const png_uint_32 width = png_get_image_width(png_, info_);
   const png_uint_32 height = png_get_image_height(png_, info_);
+  // The header alone may claim any size: refuse one beyond the cap before anything is
+  // allocated for it, like an allocation that failed.
+  if (static_cast<unsigned long long>(width) * height > static_cast<unsigned long long>(Image::maxLoadPixels)) {
+    destroyRead();
+    close();
+    throw Exception(typeid(Image), "Memory Error", "Image failed to allocate memory.");
+  }
   const int depth = png_get_bit_depth(png_, info_);
   const int type = png_get_color_type(png_, info_);
   const bool native = depth == 8 && (type == PNG_COLOR_TYPE_GRAY || type == PNG_COLOR_TYPE_RGB ||

@@ -22,6 +22,8 @@ void Input::stopListener() {
   runningInputListner = false;
 }
 
+void Input::setEmergencyChord(bool on) { APIInputProperties::setEmergencyChord(on); }
+
 void Input::wait(Keyboard::KeyCode code, Keyboard::KeyState) { Keyboard::wait(code); }
 
 }  // namespace Oculomata

@@ -25,6 +25,9 @@ public:
   }
   // Keyboard::refresh.
   static void refresh() { Keyboard::refresh(); }
+  // Switches the emergency key chord (Control + Shift + Escape held for one second ends the
+  // program with status 130, where the platform has one) on or off; on by default.
+  static void setEmergencyChord(bool on);
   // Keyboard::wait: ends the process with exit status 50.
   [[noreturn]] static void wait(Keyboard::KeyCode code, Keyboard::KeyState state);
 

@@ -3,11 +3,13 @@
 #include "core/color.h"
 #include "core/rectangle.h"
 #include "input/mouse.h"
+#include "platform/input_properties.h"
 
 namespace Oculomata {
 
 void Mouse::drawPointer() {
-  if (!show_local_pointer_) return;
+  // A platform that follows no pointer would draw it at (0, 0) for ever.
+  if (!show_local_pointer_ || !APIMouseProperties::hasPointer()) return;
   // The coordinates as the listener last copied them; reading them asks nothing of it.
   const int px = x.coordinate_.load(std::memory_order_relaxed);
   const int py = y.coordinate_.load(std::memory_order_relaxed);

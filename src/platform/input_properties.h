@@ -36,6 +36,8 @@ public:
   static void getPosition(int& x, int& y);
   // Moves the system pointer to (x, y); never waits for the display server.
   static void setPosition(int x, int y);
+  // Whether the platform follows the pointer at all; without it flips draw no pointer cross.
+  static bool hasPointer();
 };
 
 class APIInputProperties {
@@ -51,6 +53,8 @@ public:
   // Where no listener fills the event queue, reads the pending messages into it (as the
   // key queries do); nothing where a listener runs. Main thread only.
   static void pollEvents();
+  // Switches the emergency key chord on or off (where the platform has one).
+  static void setEmergencyChord(bool on);
 };
 
 }  // namespace Oculomata

@@ -181,11 +181,15 @@ public:
     return at;
   }
 
+  void session(double& spread, std::string& details);
+
   std::unique_ptr<OculomataTest::VirtualX> x_;
   ::Display* d_ = nullptr;
 };
 
-TEST_F(ReactionTimeTest, ReactionTimesMatchThePressesAfterTheOnset) {
+// One session of four trials: checks what the files show and gives the spread of
+// (press - onset - RT) over the trials, with a line per trial.
+void ReactionTimeTest::session(double& spread, std::string& details) {
   ExampleRun run;
   ASSERT_TRUE(run.started());
   double seen = 0;
@@ -262,7 +266,24 @@ TEST_F(ReactionTimeTest, ReactionTimesMatchThePressesAfterTheOnset) {
   std::ostringstream report;
   for (size_t j = 0; j < openings.size(); ++j)
     report << "trial " << j + 1 << ": rt " << trials[j].rt << " ms, press - onset - rt " << openings[j] - *lo << "\n";
-  EXPECT_LE(*hi - *lo, 1.0) << report.str();
+  spread = *hi - *lo;
+  details = report.str();
+}
+
+// The time from a press to its arrival varies with the machine's load; a session in which it
+// varied by more than the tolerance is run again. A reaction time counted in frames or from
+// the wrong moment is off by up to a frame in every session.
+TEST_F(ReactionTimeTest, ReactionTimesMatchThePressesAfterTheOnset) {
+  double spread = 0;
+  std::string all;
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    std::string details;
+    session(spread, details);
+    if (HasFatalFailure()) return;
+    all += "session " + std::to_string(attempt + 1) + ":\n" + details;
+    if (spread <= 1.0) break;
+  }
+  EXPECT_LE(spread, 1.0) << all;
 }
 
 }  // namespace

@@ -70,6 +70,37 @@ TEST(ImageBuffer, BlackAfterAllocationPaddingUntouched) {
   for (int i = 0; i < 8; ++i) EXPECT_EQ(floatAt(rgba, i), (i % 4 == 3) ? 1.0f : 0.0f) << i;
 }
 
+TEST(ImageBuffer, EveryLayoutStartsOpaqueBlack) {
+  struct Case {
+    long w, h;
+    Image::PixelComponentsCnt c;
+    Image::PixelComponentsPrecision p;
+  } cases[] = {{5, 3, Image::GRAY, Image::BYTE},  {5, 3, Image::RGB, Image::BYTE},  {5, 3, Image::RGBA, Image::BYTE},
+               {5, 3, Image::GRAY, Image::FLOAT}, {5, 3, Image::RGB, Image::FLOAT}, {5, 3, Image::RGBA, Image::FLOAT},
+               {1, 7, Image::RGBA, Image::BYTE}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.w << "x" << c.h << " layout " << c.c << " precision " << c.p);
+    Image im(c.w, c.h, c.c, c.p);
+    const int n = Image::PixCompSize_[c.c];
+    for (long i = 0; i < im.getBitmapElements(); ++i) {
+      const long inLine = i % im.getLineElements();
+      const bool alpha = c.c == Image::RGBA && inLine < c.w * n && inLine % 4 == 3;
+      if (c.p == Image::BYTE) ASSERT_EQ(byteAt(im, i), alpha ? 255 : 0) << i;
+      else ASSERT_EQ(floatAt(im, i), alpha ? 1.0f : 0.0f) << i;
+    }
+  }
+}
+
+TEST(ImageBuffer, NewImagesTakeAChangedNamedBlack) {
+  // Color::black is a plain static that a program may change; new images are filled with it.
+  const Color saved = Color::black;
+  Color::black = Color(0.2, 0.4, 0.6, 0.8);
+  Image im(3, 2, Image::RGBA, Image::BYTE);
+  Color::black = saved;
+  for (int y = 0; y < 2; ++y)
+    for (int x = 0; x < 3; ++x) EXPECT_EQ(im.getPix(x, y), Color(51 / 255.0, 102 / 255.0, 153 / 255.0, 204 / 255.0));
+}
+
 TEST(ImageBuffer, ConstructorFormsAndRectangleSizes) {
   Image a(7, 4, Image::FLOAT);
   EXPECT_EQ(a.getComponents(), Image::RGB);

@@ -2,9 +2,14 @@
 // that no error leaves a file open.
 #include <gtest/gtest.h>
 
+#include <dirent.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <csignal>
 
 #include <cstring>
 #include <functional>
@@ -196,6 +201,162 @@ TEST(PngSave, UnopenablePathAndFailingWrites) {
   EXPECT_EQ(openFiles(), files);
 }
 
+// Names of the entries in a folder, sorted, without "." and "..".
+std::vector<std::string> filesIn(const std::string& folder) {
+  std::vector<std::string> names;
+  if (DIR* d = opendir(folder.c_str())) {
+    while (const dirent* e = readdir(d))
+      if (std::string(e->d_name) != "." && std::string(e->d_name) != "..") names.push_back(e->d_name);
+    closedir(d);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// Runs f in a child process and returns its exit status (-1 when it did not exit normally).
+int inChild(const std::function<int()>& f) {
+  std::fflush(nullptr);
+  const pid_t pid = fork();
+  if (pid == 0) _exit(f());
+  int status = 0;
+  if (pid < 0 || waitpid(pid, &status, 0) != pid) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// An image whose pixels do not compress: its PNG file is about as large as its buffer.
+void fillNoise(Image& im) {
+  unsigned v = 12345;
+  unsigned char* p = static_cast<unsigned char*>(im.getbitmap(Image::BYTE));
+  for (int i = 0; i < im.getBitmapElements(); ++i) {
+    v = v * 1103515245u + 12345u;
+    p[i] = static_cast<unsigned char>(v >> 16);
+  }
+}
+
+struct FailedSaveCase {
+  const char* label;
+  int (*save)(const std::string& path);  // 0 when the save failed with the writing error
+};
+
+// 0 when f throws the bridge's writing error, 1 when it succeeds, 2 for another error.
+int writingErrorOf(const std::function<void()>& f) {
+  try {
+    f();
+    return 1;
+  } catch (const Exception& e) {
+    return e.type() == typeid(IMAGE_FORMATS::PNG_BRIDGE) && e.message() == kCannotWrite ? 0 : 2;
+  }
+}
+
+int saveTooWide(const std::string& path) {
+  Image wide(1000001, 1, Image::GRAY, Image::BYTE);  // over the library's side limit
+  return writingErrorOf([&] { wide.save(path); });
+}
+
+int saveOverAFileSizeLimit(const std::string& path) {
+  return inChild([&] {
+    signal(SIGXFSZ, SIG_IGN);  // writes past the limit fail instead of ending the process
+    rlimit limit{};
+    limit.rlim_cur = limit.rlim_max = 40000;
+    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return 3;
+    Image noisy(200, 200, Image::RGB, Image::BYTE);  // about 120 kB as a file
+    fillNoise(noisy);
+    return writingErrorOf([&] { noisy.save(path); });
+  });
+}
+
+TEST(PngSave, AFailedSaveLeavesTheOldFileByteForByte) {
+  const FailedSaveCase cases[] = {{"a side over the library's limit", saveTooWide},
+                                  {"a file-size limit", saveOverAFileSizeLimit}};
+  for (const FailedSaveCase& c : cases) {
+    SCOPED_TRACE(c.label);
+    TempDir dir;
+    const std::string path = dir.file("kept.png");
+    Image good(150, 100, Image::RGB, Image::BYTE);
+    fillNoise(good);
+    good.save(path);
+    const std::vector<unsigned char> before = readBytes(path);
+    ASSERT_GT(before.size(), 1000u);
+    const int files = openFiles();
+    EXPECT_EQ(c.save(path), 0);
+    EXPECT_EQ(readBytes(path), before);
+    EXPECT_EQ(filesIn(dir.path()), std::vector<std::string>{"kept.png"}) << "no temporary file is left";
+    EXPECT_EQ(openFiles(), files);
+    Image back;
+    back.load(path);
+    expectSamePixels(back, good);
+  }
+}
+
+TEST(PngSave, ASaveReplacesTheFileAndKeepsItsPermissions) {
+  TempDir dir;
+  const std::string path = dir.file("p.png");
+  Image first(4, 4, Image::GRAY, Image::BYTE);
+  first.save(path);
+  ASSERT_EQ(chmod(path.c_str(), 0640), 0);
+  Image second(30, 20, Image::RGBA, Image::BYTE);
+  fillPattern(second);
+  second.save(path);
+  struct stat st {};
+  ASSERT_EQ(stat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  Image back;
+  back.load(path);
+  expectSamePixels(back, second);
+  EXPECT_EQ(filesIn(dir.path()), std::vector<std::string>{"p.png"});
+
+  // A new file gets the permissions any new file gets.
+  const mode_t oldMask = umask(027);
+  second.save(dir.file("new.png"));
+  umask(oldMask);
+  ASSERT_EQ(stat(dir.file("new.png").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+}
+
+TEST(PngSave, ThroughALinkTheNamedFileIsReplacedAndTheLinkStays) {
+  TempDir dir;
+  ASSERT_EQ(mkdir(dir.file("real").c_str(), 0700), 0);
+  const std::string real = dir.file("real/r.png"), link = dir.file("l.png");
+  Image first(3, 3, Image::GRAY, Image::BYTE);
+  first.save(real);
+  ASSERT_EQ(symlink("real/r.png", link.c_str()), 0);
+  Image second(5, 2, Image::RGB, Image::BYTE);
+  fillPattern(second);
+  second.save(link);
+  struct stat st {};
+  ASSERT_EQ(lstat(link.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  Image back;
+  back.load(real);
+  expectSamePixels(back, second);
+  EXPECT_EQ(filesIn(dir.path()), (std::vector<std::string>{"l.png", "real"}));
+  EXPECT_EQ(filesIn(dir.file("real")), std::vector<std::string>{"r.png"});
+}
+
+TEST(PngSave, PermissionsOfTheFileAndTheFolderAreRespected) {
+  if (geteuid() == 0) GTEST_SKIP() << "root may write any file";
+  TempDir dir;
+  Image im(6, 6, Image::RGB, Image::BYTE);
+  fillPattern(im);
+  // A file that may not be written is refused as before, though its folder takes new files.
+  const std::string locked = dir.file("locked.png");
+  writeBytes(locked, {1, 2, 3});
+  ASSERT_EQ(chmod(locked.c_str(), 0444), 0);
+  expectThrow([&] { im.save(locked); }, typeid(IMAGE_FORMATS::PNG_BRIDGE), "FILE ACCESS ERROR",
+              "Failed to open the requested file.");
+  EXPECT_EQ(readBytes(locked).size(), 3u);
+  // A writable file in a folder that takes no new file is written in place.
+  ASSERT_EQ(mkdir(dir.file("closed").c_str(), 0700), 0);
+  const std::string open = dir.file("closed/open.png");
+  writeBytes(open, {1, 2, 3});
+  ASSERT_EQ(chmod(dir.file("closed").c_str(), 0500), 0);
+  im.save(open);
+  Image back;
+  back.load(open);
+  expectSamePixels(back, im);
+  chmod(dir.file("closed").c_str(), 0700);
+}
+
 struct LoadErrorCase {
   const char* label;
   std::vector<unsigned char> (*make)(const std::vector<unsigned char>& valid);
@@ -329,6 +490,85 @@ TEST(PngLoad, LargeDimensionsAreRefusedCleanly) {
     EXPECT_EQ(e.message(), "Image failed to allocate memory.") << e.to_s();
   }
   EXPECT_FALSE(im.hasBitmap());
+}
+
+// Appends a chunk of the type with the data and its checksum.
+void appendChunk(std::vector<unsigned char>& b, const char* type, const std::vector<unsigned char>& data) {
+  const auto put32 = [&b](uint32_t v) {
+    for (int k = 0; k < 4; ++k) b.push_back(static_cast<unsigned char>(v >> (24 - 8 * k)));
+  };
+  put32(static_cast<uint32_t>(data.size()));
+  const size_t start = b.size();
+  b.insert(b.end(), type, type + 4);
+  b.insert(b.end(), data.begin(), data.end());
+  put32(static_cast<uint32_t>(crc32(crc32(0L, nullptr, 0), b.data() + start, static_cast<uInt>(b.size() - start))));
+}
+
+// A tiny file claiming width x height 8-bit pixels of the colour type: the signature, the
+// header, an empty data chunk and the end.
+std::vector<unsigned char> tinyClaim(uint32_t width, uint32_t height, unsigned char colourType) {
+  std::vector<unsigned char> b = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  std::vector<unsigned char> header;
+  for (const uint32_t v : {width, height})
+    for (int k = 0; k < 4; ++k) header.push_back(static_cast<unsigned char>(v >> (24 - 8 * k)));
+  header.insert(header.end(), {8, colourType, 0, 0, 0});
+  appendChunk(b, "IHDR", header);
+  appendChunk(b, "IDAT", {});
+  appendChunk(b, "IEND", {});
+  return b;
+}
+
+struct ClaimCase {
+  const char* label;
+  uint32_t width, height;
+  unsigned char colourType;
+  const std::type_info* type;
+  const char* title;
+  const char* message;
+  bool allocates;  // within the cap: the image is allocated before the missing data is noticed
+};
+
+TEST(PngLoad, HeadersClaimingMoreThanTheCapAreRefusedBeforeAllocating) {
+  static_assert(Image::maxLoadPixels == 8192L * 8192L);
+  const char* const kMemory = "Image failed to allocate memory.";
+  const ClaimCase cases[] = {
+      {"40000 x 40000 grey", 40000, 40000, 0, &typeid(Image), "Memory Error", kMemory, false},
+      {"40000 x 40000 RGBA", 40000, 40000, 6, &typeid(Image), "Memory Error", kMemory, false},
+      {"one row over the cap", 8192, 8193, 0, &typeid(Image), "Memory Error", kMemory, false},
+      {"a million wide", 1000000, 68, 2, &typeid(Image), "Memory Error", kMemory, false},
+      {"over the library's side limit", 1000001, 1, 0, &typeid(IMAGE_FORMATS::PNG_BRIDGE), "FILE FORMAT ERROR", kNotPng,
+       false},
+      {"exactly the cap", 8192, 8192, 0, &typeid(IMAGE_FORMATS::PNG_BRIDGE), "FILE FORMAT ERROR", kNotPng, true},
+      {"a million wide, under the cap", 1000000, 67, 0, &typeid(IMAGE_FORMATS::PNG_BRIDGE), "FILE FORMAT ERROR", kNotPng,
+       true},
+  };
+  TempDir dir;
+  const int files = openFiles();
+  for (const ClaimCase& c : cases) {
+    SCOPED_TRACE(c.label);
+    const std::string path = dir.file("claim.png");
+    writeBytes(path, tinyClaim(c.width, c.height, c.colourType));
+    EXPECT_EQ(readBytes(path).size(), 57u);
+    Image im(3, 3, Image::RGB, Image::BYTE);
+    expectThrow([&] { im.load(path); }, *c.type, c.title, c.message);
+    EXPECT_EQ(im.hasBitmap(), c.allocates);
+    if (c.allocates) {
+      EXPECT_EQ(im.getWidth(), c.width);
+      EXPECT_EQ(im.getHeight(), c.height);
+    }
+  }
+  EXPECT_EQ(openFiles(), files);
+}
+
+TEST(PngLoad, TheCapIsOnPixelsNotOnASide) {
+  TempDir dir;
+  Image wide(20000, 2, Image::GRAY, Image::BYTE);
+  wide.pix(19999, 1, Color(0.4));
+  wide.save(dir.file("wide.png"));
+  Image im;
+  im.load(dir.file("wide.png"));
+  EXPECT_EQ(im.getWidth(), 20000);
+  EXPECT_EQ(im.getPix(19999, 1), Color(102 / 255.0));
 }
 
 // Found by fuzzing: a 57-byte file whose text chunk claims a gigabyte made the library

@@ -78,29 +78,45 @@ TEST_F(KeyboardTest, RefreshDropsLatchesButNotPressed) {
   EXPECT_TRUE(Input::get(Keyboard::C, Keyboard::RELEASED));
 }
 
-TEST_F(KeyboardTest, PreviousIsTheStateBeforeTheLatestEventAndIsConsumedUntilTheNext) {
-  unsigned d = keycodeOf(XK_d), e = keycodeOf(XK_e), f = keycodeOf(XK_f);
+TEST_F(KeyboardTest, PreviousCatchesUpWithAKeyHeldByItselfAndIsConsumedUntilTheNextKeyEvent) {
+  unsigned d = keycodeOf(XK_d), e = keycodeOf(XK_e);
+  EXPECT_FALSE(Input::get(Keyboard::D, Keyboard::PREVIOUS));  // never down yet
+
+  // Held alone, with no other key event after it: a step shortly after the press makes the
+  // row before the latest show it down, so PRESSED && PREVIOUS reads as "held".
   key(d, true);
-  ASSERT_TRUE(waitFor([] { return Input::get(Keyboard::D, Keyboard::PRESSED); }));
-  EXPECT_FALSE(Input::get(Keyboard::D, Keyboard::PREVIOUS));  // up before its own press
-
-  key(e, true);
-  ASSERT_TRUE(waitFor([] { return Input::get(Keyboard::E, Keyboard::PRESSED); }));
-  EXPECT_TRUE(Input::get(Keyboard::D, Keyboard::PREVIOUS));
-  EXPECT_FALSE(Input::get(Keyboard::D, Keyboard::PREVIOUS));  // cleared until the next step
+  ASSERT_TRUE(waitFor([] { return Input::get(Keyboard::D, Keyboard::PREVIOUS); }));
   EXPECT_TRUE(Input::get(Keyboard::D, Keyboard::PRESSED));
+  // Reading it clears the bit, and nothing steps again until the next key event.
+  EXPECT_FALSE(Input::get(Keyboard::D, Keyboard::PREVIOUS));
+  EXPECT_FALSE(Input::get(Keyboard::E, Keyboard::PREVIOUS));
 
-  key(f, true);
-  ASSERT_TRUE(waitFor([] { return Input::get(Keyboard::F, Keyboard::PRESSED); }));
+  // Another key's event steps the rows again: D is still down before it.
+  key(e, true);
+  ASSERT_TRUE(waitFor([] { return Input::get(Keyboard::E, Keyboard::PREVIOUS); }));
   EXPECT_TRUE(Input::get(Keyboard::D, Keyboard::PREVIOUS));
+  EXPECT_FALSE(Input::get(Keyboard::D, Keyboard::PREVIOUS));
 
+  // Once other events followed the releases, the row before the latest shows them up.
   key(d, false);
-  ASSERT_TRUE(waitFor([] { return !Input::get(Keyboard::D, Keyboard::PRESSED); }));
-  EXPECT_TRUE(Input::get(Keyboard::D, Keyboard::PREVIOUS));  // still down before the release
   key(e, false);
-  key(f, false);
   settle();
   EXPECT_FALSE(Input::get(Keyboard::D, Keyboard::PREVIOUS));
+  EXPECT_FALSE(Input::get(Keyboard::E, Keyboard::PREVIOUS));
+  EXPECT_FALSE(Input::get(Keyboard::D, Keyboard::PRESSED));
+  EXPECT_TRUE(Input::get(Keyboard::D, Keyboard::RELEASED));
+}
+
+TEST_F(KeyboardTest, KeyHeldAtStartIsAlsoDownBeforeTheLatestStep) {
+  unsigned g = keycodeOf(XK_g);
+  key(g, true);
+  settle();
+  Input::stopListener();
+  Input::startListener();
+  ASSERT_TRUE(Input::get(Keyboard::G, Keyboard::PRESSED));
+  EXPECT_TRUE(waitFor([] { return Input::get(Keyboard::G, Keyboard::PREVIOUS); }));
+  key(g, false);
+  ASSERT_TRUE(waitFor([] { return Input::get(Keyboard::G, Keyboard::RELEASED); }));
 }
 
 TEST_F(KeyboardTest, UnboundAndKeylessCodesNeverAnswer) {

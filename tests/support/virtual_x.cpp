@@ -3,14 +3,80 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <condition_variable>
 #include <cstdlib>
+#include <functional>
+#include <mutex>
 #include <string>
+#include <thread>
 
 namespace OculomataTest {
+
+namespace {
+// The parent-death signal of a child goes off when the *thread* that forked it ends, not
+// the process. Servers are therefore forked from the main thread, or, for callers on
+// other threads, from one thread that is started once and lives as long as the process.
+class LastingThread {
+public:
+  // Runs job on the lasting thread and waits for it.
+  static void run(const std::function<void()>& job) {
+    static LastingThread* thread = new LastingThread;  // never ends, never destroyed
+    std::unique_lock<std::mutex> lock(thread->mutex_);
+    thread->idle_.wait(lock, [&] { return thread->job_ == nullptr; });
+    bool done = false;
+    thread->job_ = &job;
+    thread->done_ = &done;
+    thread->wake_.notify_all();
+    thread->idle_.wait(lock, [&] { return done; });
+  }
+
+private:
+  LastingThread() { std::thread([this] { loop(); }).detach(); }
+  void loop() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+      wake_.wait(lock, [&] { return job_ != nullptr; });
+      (*job_)();
+      *done_ = true;
+      job_ = nullptr;
+      idle_.notify_all();
+    }
+  }
+  std::mutex mutex_;
+  std::condition_variable wake_, idle_;
+  const std::function<void()>* job_ = nullptr;
+  bool* done_ = nullptr;
+};
+
+bool onMainThread() { return static_cast<pid_t>(syscall(SYS_gettid)) == getpid(); }
+
+// Forks a child that runs child() (which must not return) and returns its pid, or -1.
+// The child gets SIGTERM when the process that called this ends, however it ends.
+pid_t forkDyingWithUs(const std::function<void()>& child) {
+  const pid_t parent = getpid();
+  pid_t pid = -1;
+  auto forkNow = [&] {
+    pid = fork();
+    if (pid != 0) return;
+    // From here on only async-signal-safe calls: the parent may have other threads.
+    prctl(PR_SET_PDEATHSIG, SIGTERM);
+    if (getppid() != parent) _exit(1);  // the parent ended before the signal was set
+    child();
+    _exit(127);
+  };
+  if (onMainThread())
+    forkNow();
+  else
+    LastingThread::run(forkNow);
+  return pid;
+}
+}  // namespace
 
 VirtualX::VirtualX(int width, int height, int depth) {
   if (const char* d = std::getenv("DISPLAY")) {
@@ -51,8 +117,8 @@ pid_t startXServer(const std::vector<std::string>& argv, bool newSession, int ti
   for (std::string& a : args) cargs.push_back(a.data());
   cargs.push_back(nullptr);
 
-  pid_t pid = fork();
-  if (pid == 0) {
+  // The server dies with this process (SIGTERM lets the Xorg dummy put its mode back).
+  pid_t pid = forkDyingWithUs([&] {
     close(fds[0]);
     int devnull = open("/dev/null", O_RDWR);
     if (devnull >= 0) {
@@ -62,8 +128,7 @@ pid_t startXServer(const std::vector<std::string>& argv, bool newSession, int ti
     }
     if (newSession) setsid();
     execvp(cargs[0], cargs.data());
-    _exit(127);
-  }
+  });
   close(fds[1]);
   if (pid < 0) {
     close(fds[0]);

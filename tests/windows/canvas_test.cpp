@@ -5,10 +5,13 @@
 #include <string>
 
 #include "application.h"
+#include "canvas/canvas.h"
+#include "input/mouse.h"
 #include "platform/aux_buffers.h"
 #include "platform/canvas_properties.h"
 #include "platform/clock.h"
 #include "platform_gl.h"
+#include "swap_pacing.h"
 
 using namespace Oculomata;
 
@@ -229,4 +232,78 @@ TEST_F(WinCanvas, OpensAtTheCurrentModeWithoutArguments) {
   EXPECT_EQ(canvas.getHeight(), 768);
   EXPECT_GT(canvas.getRefreshRate(), 0);
   EXPECT_NE(mainWindow(), nullptr);
+}
+
+// Each canvas draws through its own context: closing one leaves the other's current, or
+// makes it current again when the closed one's was.
+TEST_F(WinCanvas, ClosingOneOfTwoCanvasesKeepsDrawingOnTheOther) {
+  struct Case {
+    const char* name;
+    bool closeNewest;
+  } cases[] = {{"older closed", false}, {"newest closed", true}};
+  for (const Case& c : cases) {
+    APICanvasProperties older, newer;
+    older.generateCanvasInstance(1024, 768, 32, 60.0);
+    const HGLRC olderContext = wglGetCurrentContext();
+    newer.generateCanvasInstance(1024, 768, 32, 60.0);
+    const HGLRC newerContext = wglGetCurrentContext();
+    ASSERT_NE(olderContext, newerContext) << c.name;
+    const HGLRC remaining = c.closeNewest ? olderContext : newerContext;
+    (c.closeNewest ? newer : older).destroyCanvasInstance();
+    EXPECT_EQ(wglGetCurrentContext(), remaining) << c.name;
+    glViewport(0, 0, 1024, 768);
+    glDrawBuffer(GL_BACK);
+    glReadBuffer(GL_BACK);
+    clearTo(1, 0, 1);
+    EXPECT_EQ(readPixel(300, 200), 0xFF00FFu) << c.name;
+  }
+}
+
+TEST_F(WinCanvas, ShownNormallyWhenTheProgramWasStartedMinimized) {
+  const int saved = APIApplicationProperties::showCommand;
+  for (int show : {SW_SHOWMINIMIZED, SW_SHOWMINNOACTIVE, SW_HIDE}) {
+    APIApplicationProperties::showCommand = show;
+    APICanvasProperties canvas;
+    canvas.generateCanvasInstance(1024, 768, 32, 60.0);
+    HWND window = WindowFromDC(wglGetCurrentDC());
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(IsWindowVisible(window)) << show;
+    EXPECT_FALSE(IsIconic(window)) << show;
+    RECT r;
+    GetWindowRect(window, &r);
+    EXPECT_EQ(r.right - r.left, 1024) << show;
+    EXPECT_EQ(r.bottom - r.top, 768) << show;
+  }
+  APIApplicationProperties::showCommand = saved;
+}
+
+// The virtual retrace sleeps on a high-resolution timer, or with the system timer period
+// raised, only while pacing runs.
+TEST_F(WinCanvas, VirtualRetraceSleepsFinelyWhilePacing) {
+  APICanvasProperties canvas;
+  canvas.generateCanvasInstance(1024, 768, 32, 60.0);
+  SwapPacer pacer;
+  EXPECT_EQ(pacer.sleepMode(), SwapPacer::NOT_SLEEPING);
+  pacer.start(wglGetCurrentDC(), 60.0);
+  if (!pacer.virtualRetrace()) GTEST_SKIP() << "the display paces the swaps";
+  EXPECT_TRUE(pacer.sleepMode() == SwapPacer::HIGH_RESOLUTION_TIMER ||
+              pacer.sleepMode() == SwapPacer::RAISED_TIMER_PERIOD)
+      << pacer.sleepMode();
+  for (int i = 0; i < 3; ++i) pacer.swap();
+  pacer.stop();
+  EXPECT_EQ(pacer.sleepMode(), SwapPacer::NOT_SLEEPING);
+}
+
+// This build follows no pointer, so a shown pointer cross would sit at (0, 0) for ever.
+TEST_F(WinCanvas, FlipsDrawNoPointerCross) {
+  Canvas canvas(1024, 768, 32, 60.0, Canvas::FULLSCREEN);
+  Mouse::show();
+  glClearColor(0, 0, 1, 1);
+  glClear(GL_COLOR_BUFFER_BIT);
+  canvas.flip();
+  Mouse::hide();
+  // The cross would cover x -5 to 5 by y -1 to 1 and x -1 to 1 by y -5 to 5.
+  for (int x : {0, 1, 4, 5})
+    for (int y : {0, 1}) EXPECT_EQ(screenPixel(x, y), 0x0000FFu) << x << "," << y;
+  for (int y : {2, 4, 5}) EXPECT_EQ(screenPixel(0, y), 0x0000FFu) << "0," << y;
 }

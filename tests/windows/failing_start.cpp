@@ -1,6 +1,8 @@
 // A Windows program on the framework's WinMain whose user entry fails as its command line
 // asks: "mode" opens a canvas in a display mode the test server lacks (800 x 600), "text"
-// throws a text, "exception" throws an Exception, anything else returns at once.
+// throws a text, "exception" throws an Exception, "open" throws a text while a canvas is open
+// (the canvas closes while unwinding), "closed" throws one after a canvas was opened and
+// closed; anything else returns at once.
 #include <windows.h>
 
 #include <cstring>
@@ -19,5 +21,15 @@ void oculomata_main() {
     throw "A text thrown by the procedure";
   } else if (std::strstr(what, " exception")) {
     throw Oculomata::Exception(typeid(Oculomata::Rectangle), "SIZE ERROR", "Width is negative.");
+  } else if (std::strstr(what, " open")) {
+    Oculomata::Canvas canvas(1024, 768, 32, 60.0, Oculomata::Canvas::FULLSCREEN);
+    canvas.flip();
+    throw "Thrown while a canvas is open";
+  } else if (std::strstr(what, " closed")) {
+    {
+      Oculomata::Canvas canvas(1024, 768, 32, 60.0, Oculomata::Canvas::FULLSCREEN);
+      canvas.flip();
+    }
+    throw "Thrown after the canvas closed";
   }
 }

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Errors escaping the user's entry: one message box "Oculomata Notification" with the text
-# and an OK button; Return dismisses it and the program ends with status 1.
+# and an OK button that stays until Return dismisses it (also when a canvas window was
+# destroyed before, which leaves a quit message waiting); the program then ends with status 1.
 #   failing_start_test.sh failing_start.exe window_text.exe     (run inside with-display)
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
@@ -20,6 +21,9 @@ check_case() {
   grep -qxF "Static: $expected" <<<"$seen" || problems+=" text missing;"
   [ "$(grep -c '^Button: ' <<<"$seen")" = 1 ] && grep -qxF "Button: OK" <<<"$seen" ||
     problems+=" not a single OK button;"
+  # The box waits for its dismissal: the program is still there a while after it appeared.
+  sleep 2
+  kill -0 "$pid" 2>/dev/null || problems+=" the box closed by itself;"
   xdotool key Return
   for _ in $(seq 1 80); do
     kill -0 "$pid" 2>/dev/null || break
@@ -45,6 +49,8 @@ check_case() {
 check_case mode "API Error (Failed to switch display mode)"
 check_case text "A text thrown by the procedure"
 check_case exception "Oculomata::Rectangle [SIZE ERROR] Width is negative."
+check_case open "Thrown while a canvas is open"
+check_case closed "Thrown after the canvas closed"
 
 # Without an error there is no box and the status is 0.
 OCULOMATA_WINE_TIMEOUT=90 "$here/wine-run" "$exe" none

@@ -5,6 +5,7 @@
 #include <map>
 #include <set>
 
+#include "enter_keys.h"
 #include "input/input.h"
 #include "key_bindings.h"
 #include "platform/input_properties.h"
@@ -78,7 +79,7 @@ TEST_F(WinKeyboard, BindsDigitsLettersKeypadAndNamedKeys) {
       {Keyboard::UP, 38},        {Keyboard::DOWN, 40},      {Keyboard::LEFT, 37},
       {Keyboard::RIGHT, 39},     {Keyboard::SHIFT, 16},     {Keyboard::CONTROL, 17},
       {Keyboard::OPTION, VK_MENU}, {Keyboard::PAD_PERIOD, VK_DECIMAL},
-      {Keyboard::PAD_ENTER, VK_RETURN}, {Keyboard::PAD_PLUS, VK_ADD},
+      {Keyboard::PAD_ENTER, EnterKeys::kPadEnterSlot}, {Keyboard::PAD_PLUS, VK_ADD},
       {Keyboard::PAD_MINUS, VK_SUBTRACT}, {Keyboard::PAD_MULTIPLY, VK_MULTIPLY},
       {Keyboard::PAD_DIVIDE, VK_DIVIDE}, {Keyboard::PAD_EQUAL, VK_OEM_NEC_EQUAL},
       {Keyboard::PAD_CLEAR, VK_CLEAR},  {Keyboard::PAD_COMMA, VK_SEPARATOR},
@@ -98,18 +99,15 @@ TEST_F(WinKeyboard, BindsPunctuationByPosition) {
       {Keyboard::AT, VK_OEM_4},
   };
   for (const auto& [code, vk] : usLayout) EXPECT_EQ(KeyBindings::of(code), vk) << "code " << code;
-  // Every binding is a virtual-key code; no two keys read the same one, but for the two
-  // enter keys, which Windows does not tell apart.
+  // Every binding is a slot of the 256-byte rows; no two keys read the same one (the two
+  // enter keys included: they keep separate state).
   std::map<int, int> owner;
   for (int code = 0; code < 128; ++code) {
     const int vk = KeyBindings::of(code);
     ASSERT_LT(vk, 256);
     if (vk == 0) continue;
     auto [it, fresh] = owner.emplace(vk, code);
-    if (!fresh) {
-      EXPECT_TRUE(it->second == Keyboard::RETURN && code == Keyboard::PAD_ENTER)
-          << "codes " << it->second << " and " << code << " both read " << vk;
-    }
+    EXPECT_TRUE(fresh) << "codes " << it->second << " and " << code << " both read " << vk;
   }
 }
 
@@ -135,6 +133,42 @@ TEST_F(WinKeyboard, PreviousIsTheStateOneUpdateBefore) {
   setKey(VK_SPACE, false);
   EXPECT_TRUE(Keyboard::get(Keyboard::SPACE, Keyboard::PREVIOUS));
   EXPECT_FALSE(Keyboard::get(Keyboard::SPACE, Keyboard::PREVIOUS));
+}
+
+// Windows reports both enter keys as VK_RETURN; the extended-key bit of the key message tells
+// the keypad's apart, and each keeps its own state and latches.
+TEST_F(WinKeyboard, MainAndKeypadEnterKeepSeparateState) {
+  HWND w = countingWindow();
+  ASSERT_NE(w, nullptr);
+  const LPARAM extended = 1 << 24;
+  struct Case {
+    const char* name;
+    LPARAM flags;
+    Keyboard::KeyCode pressed, other;
+  } cases[] = {
+      {"keypad enter", extended, Keyboard::PAD_ENTER, Keyboard::RETURN},
+      {"main enter", 0, Keyboard::RETURN, Keyboard::PAD_ENTER},
+  };
+  for (const Case& c : cases) {
+    // A real key press both queues the message and changes the key state.
+    PostMessageA(w, WM_KEYDOWN, VK_RETURN, c.flags | 1);
+    setKey(VK_RETURN, true);
+    // Asking about the other key first neither answers for this one nor takes its latch.
+    EXPECT_FALSE(Keyboard::get(c.other, Keyboard::PUSHED)) << c.name;
+    EXPECT_TRUE(Keyboard::get(c.pressed, Keyboard::PUSHED)) << c.name;
+    EXPECT_TRUE(Keyboard::get(c.pressed, Keyboard::PRESSED)) << c.name;
+    EXPECT_FALSE(Keyboard::get(c.other, Keyboard::PRESSED)) << c.name;
+    PostMessageA(w, WM_KEYUP, VK_RETURN, c.flags | 0xC0000001);
+    setKey(VK_RETURN, false);
+    EXPECT_FALSE(Keyboard::get(c.other, Keyboard::RELEASED)) << c.name;
+    EXPECT_TRUE(Keyboard::get(c.pressed, Keyboard::RELEASED)) << c.name;
+    EXPECT_FALSE(Keyboard::get(c.pressed, Keyboard::PRESSED)) << c.name;
+    EXPECT_FALSE(Keyboard::get(c.pressed, Keyboard::PUSHED)) << c.name;
+  }
+  // Down with no message seen (the state set some other way): the main key.
+  setKey(VK_RETURN, true);
+  EXPECT_TRUE(Keyboard::get(Keyboard::RETURN, Keyboard::PRESSED));
+  EXPECT_FALSE(Keyboard::get(Keyboard::PAD_ENTER, Keyboard::PRESSED));
 }
 
 TEST_F(WinKeyboard, TwoPressesBetweenQueriesGiveOnePush) {

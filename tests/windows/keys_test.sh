@@ -54,6 +54,8 @@ KP_Add 72
 KP_Subtract 73
 KP_Multiply 74
 KP_Divide 75
+KP_Enter 71
+Return 49
 "
 expected=""
 while read -r key code; do
@@ -63,9 +65,8 @@ while read -r key code; do
   sleep 0.15
 done <<<"$table"
 sleep 0.5
-# RETURN (49) and PAD_ENTER (71) read the one Enter key state that Windows keeps, so a
-# press of Return is taken by whichever of the two the probe happens to ask first.
-seen=$(grep -v ready "$out" | tr -d '\r' | sed 's/^71$/49/' | tr '\n' ' ')
+# RETURN (49) and PAD_ENTER (71) share one virtual key; each press reads as its own key.
+seen=$(grep -v ready "$out" | tr -d '\r' | tr '\n' ' ')
 [ "$seen" = "$expected" ] || fail "pushed keys [$seen], expected [$expected]"
 
 xdotool key Escape

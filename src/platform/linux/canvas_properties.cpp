@@ -1,6 +1,8 @@
 // The Linux full-screen canvas: the X display named by DISPLAY, its mode switched
-// through RandR (randr_mode), a window covering the screen (fullscreen_window), and a
-// double-buffered GLX context on it whose swaps are paced (swap_pacing).
+// through RandR (randr_mode) under the eye of a guardian process (mode_guardian), a window
+// covering the screen (fullscreen_window), and a double-buffered GLX context on it whose
+// swaps are paced (swap_pacing). A terminating signal tears the canvases down at the next
+// swap (signal_teardown); a lost server ends the program with a clear line (lost_server).
 #include "platform/canvas_properties.h"
 
 #include <GL/glx.h>
@@ -13,7 +15,10 @@
 #include "aux_framebuffer.h"
 #include "fullscreen_window.h"
 #include "core/exception.h"
+#include "lost_server.h"
+#include "mode_guardian.h"
 #include "randr_mode.h"
+#include "signal_teardown.h"
 #include "swap_pacing.h"
 #include "x_error_trap.h"
 
@@ -25,6 +30,7 @@ struct APICanvasProperties::Impl {
   FullscreenWindow screenWindow;
   GLXContext context = nullptr;
   bool modeSwitched = false;
+  bool guarded = false;  // a mode guardian was engaged for this canvas
   ScreenMode savedMode;
   int width = 0, height = 0, colorDepth = 0;
   double refreshRate = 60.0;
@@ -49,7 +55,10 @@ void restoreModesAtExit() {
     if (s->display && s->modeSwitched) {
       switchScreenMode(s->display, s->screen, s->savedMode);
       XSync(s->display, False);
+      s->modeSwitched = false;
     }
+    if (s->guarded) ModeGuardian::disengage();
+    s->guarded = false;
   }
 }
 
@@ -58,15 +67,20 @@ void linkOpen(APICanvasProperties::Impl* s) {
   (void)registered;
   s->olderOpen = newestOpen;
   newestOpen = s;
+  SignalTeardown::canvasOpened();
 }
 
-void unlinkOpen(APICanvasProperties::Impl* s) {
+// True when s was linked.
+bool unlinkOpen(APICanvasProperties::Impl* s) {
+  bool found = false;
   for (APICanvasProperties::Impl** p = &newestOpen; *p; p = &(*p)->olderOpen)
     if (*p == s) {
       *p = s->olderOpen;
+      found = true;
       break;
     }
   s->olderOpen = nullptr;
+  return found;
 }
 
 [[noreturn]] void fail(const std::string& message) {
@@ -93,7 +107,7 @@ int bitsPerPixel(::Display* display, int screen) {
 // Tears down whatever of the set-up exists, in reverse order; safe on a partial set-up.
 void tearDown(APICanvasProperties::Impl& s) {
   if (!s.display) return;
-  unlinkOpen(&s);
+  const bool wasOpen = unlinkOpen(&s);
   if (s.context) {
     if (glXGetCurrentContext() == s.context) {
       s.aux.destroy();
@@ -112,8 +126,29 @@ void tearDown(APICanvasProperties::Impl& s) {
   if (s.modeSwitched) switchScreenMode(s.display, s.screen, s.savedMode);
   s.modeSwitched = false;
   XSync(s.display, False);
+  // The mode is back: the guardian stands down.
+  if (s.guarded) ModeGuardian::disengage();
+  s.guarded = false;
   XCloseDisplay(s.display);
+  LostServer::unwatch(s.display);
   s.display = nullptr;
+  if (wasOpen) SignalTeardown::canvasClosed();  // ends the process when a signal waits
+}
+
+// A terminating signal waits: every open canvas, newest first, gives back the mode, then the
+// cursor and the grabs, and is released; then the process dies of the signal.
+[[noreturn]] void endForSignal() {
+  if (SignalTeardown::claimForMainThread()) {
+    while (APICanvasProperties::Impl* s = newestOpen) {
+      if (s->modeSwitched) switchScreenMode(s->display, s->screen, s->savedMode);
+      s->modeSwitched = false;
+      s->screenWindow.giveBack(s->display);
+      XSync(s->display, False);
+      tearDown(*s);
+      s->created = false;
+    }
+  }
+  SignalTeardown::dieOfSignal();
 }
 
 // Takes the screen and makes the context; the display is open and in its mode.
@@ -151,9 +186,11 @@ void takeScreen(APICanvasProperties::Impl& s) {
 ::Display* openDisplay() {
   ::Display* d = XOpenDisplay(nullptr);
   if (!d) fail("Cannot open the X display " + displayName() + ".");
+  LostServer::watch(d);
   int errorBase = 0, eventBase = 0;
   if (!glXQueryExtension(d, &errorBase, &eventBase)) {
     XCloseDisplay(d);
+    LostServer::unwatch(d);
     fail("The X display " + displayName() + " has no GLX extension.");
   }
   return d;
@@ -182,8 +219,12 @@ void APICanvasProperties::generateCanvasInstance(int width, int height, int dept
     if (!currentScreenMode(s.display, s.screen, s.savedMode))
       fail("Specified display mode was not available.");
     s.refreshRate = reportedRate(target);
+    const bool switching = target.sizeIndex != s.savedMode.sizeIndex || target.rate != s.savedMode.rate;
+    // From before the switch until the canvas closes, a guardian keeps the original mode for
+    // the case that the program dies without closing it. Without one the switch goes ahead.
+    if (switching) s.guarded = ModeGuardian::engage(s.display, s.screen, s.savedMode);
     if (!switchScreenMode(s.display, s.screen, target)) fail("Failed to switch the display mode.");
-    s.modeSwitched = target.sizeIndex != s.savedMode.sizeIndex || target.rate != s.savedMode.rate;
+    s.modeSwitched = switching;
     takeScreen(s);
   } catch (...) {
     tearDown(s);
@@ -209,6 +250,7 @@ void APICanvasProperties::generateCanvasInstance() {
 }
 
 void APICanvasProperties::flip() {
+  if (SignalTeardown::requested()) endForSignal();
   if (!impl_->created) return;
   impl_->pacer.swap();
   impl_->aux.swapped();

@@ -55,12 +55,16 @@ void FullscreenWindow::open(::Display* d, int screen, const XVisualInfo& visual,
   XSetInputFocus(d, window, RevertToParent, CurrentTime);
 }
 
-void FullscreenWindow::close(::Display* d) {
+void FullscreenWindow::giveBack(::Display* d) {
   if (pointerGrabbed) XUngrabPointer(d, CurrentTime);
   if (keyboardGrabbed) XUngrabKeyboard(d, CurrentTime);
   pointerGrabbed = keyboardGrabbed = false;
+  if (window) XUndefineCursor(d, window);
+}
+
+void FullscreenWindow::close(::Display* d) {
+  giveBack(d);
   if (window) {
-    XUndefineCursor(d, window);
     XUnmapWindow(d, window);
     XDestroyWindow(d, window);
     window = 0;

@@ -14,6 +14,8 @@ struct FullscreenWindow {
   // Releases the grabs, shows the cursor again and destroys the window; safe when
   // partly open or closed.
   void close(::Display* display);
+  // Releases the grabs and shows the cursor again; the window stays.
+  void giveBack(::Display* display);
 
   Window window = 0;
   Colormap colormap = 0;

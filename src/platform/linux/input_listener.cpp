@@ -9,6 +9,7 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/XInput2.h>
 #include <poll.h>
+#include <time.h>
 #include <pthread.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
@@ -23,6 +24,10 @@
 #include "input_event_source.h"
 #include "input_state.h"
 #include "key_bindings.h"
+#include "key_follow_up.h"
+#include "listener_guards.h"
+#include "pointer_mapping.h"
+#include "xkb_watch.h"
 #include "platform/input_properties.h"
 
 namespace Oculomata {
@@ -49,6 +54,7 @@ struct Listener {
   std::atomic<bool> stepRequested{false};
   std::atomic<bool> ioError{false};
   uint32_t warpedGeneration = 0;    // listener only: the last warp carried out
+  LinuxInput::KeyFollowUp followUp;  // listener only
 
   // Ends the thread with the process, so exit() never leaves it running against freed state.
   ~Listener() { stop(); }
@@ -112,6 +118,11 @@ void handleEvent(::Display* d, XEvent& ev, bool& moved) {
   if (ev.type == MappingNotify) {
     XRefreshKeyboardMapping(&ev.xmapping);
     if (ev.xmapping.request == MappingKeyboard) LinuxInput::bindKeys(d);
+    if (ev.xmapping.request == MappingPointer) LinuxInput::readPointerMapping(d);
+    return;
+  }
+  if (LinuxInput::isKeyboardLayoutChange(ev)) {
+    LinuxInput::bindKeys(d);
     return;
   }
   XGenericEventCookie& cookie = ev.xcookie;
@@ -132,13 +143,15 @@ void handleEvent(::Display* d, XEvent& ev, bool& moved) {
         const bool wasDown = LinuxInput::keyDown(static_cast<unsigned>(detail));
         LinuxInput::setKeyDown(static_cast<unsigned>(detail), type == XI_RawKeyPress);
         Keyboard::update();
+        ListenerGuards::key(d, static_cast<unsigned>(detail), type == XI_RawKeyPress);
         LinuxInput::queueKeyEvent(static_cast<unsigned>(detail), type == XI_RawKeyPress, wasDown, serverTime, arrived);
+        listener.followUp.keyStepped(SteadyClock::now());
       }
       break;
     case XI_RawButtonPress:
     case XI_RawButtonRelease:
       LinuxInput::queueButtonEvent(static_cast<unsigned>(detail), type == XI_RawButtonPress, serverTime, arrived);
-      if (detail != 1) break;  // only the primary button is kept
+      if (!LinuxInput::isPrimaryButton(detail)) break;  // only the primary button is kept
       LinuxInput::setButtonDown(type == XI_RawButtonPress);
       Mouse::update();
       break;
@@ -151,9 +164,11 @@ void handleEvent(::Display* d, XEvent& ev, bool& moved) {
 void run(::Display* d) {
   onListenerThread = true;
   pthread_setname_np(pthread_self(), "oculomata-input");  // findable in top, gdb and /proc
-  pollfd fds[2] = {{ConnectionNumber(d), POLLIN, 0}, {listener.wakeFd, POLLIN, 0}};
+  pollfd fds[3] = {{ConnectionNumber(d), POLLIN, 0}, {listener.wakeFd, POLLIN, 0},
+                   {ListenerGuards::wakeFd(), POLLIN, 0}};
   auto nextRead = SteadyClock::now() + kPointerPeriod;
   while (!listener.stopping.load() && !listener.ioError.load()) {
+    ListenerGuards::step();
     // Drain what Xlib has queued or can read now; replies to our own requests may queue events.
     bool moved = false;
     while (!listener.ioError.load() && XPending(d) > 0) {
@@ -167,16 +182,24 @@ void run(::Display* d) {
       continue;
     }
     auto now = SteadyClock::now();
+    if (listener.followUp.take(now)) {
+      Keyboard::update();
+      continue;
+    }
     if (LinuxInput::buttonHeld()) nextRead = std::min(nextRead, now + kHeldButtonPeriod);
     if (now >= nextRead) {
       Mouse::update();
       nextRead = now + (LinuxInput::buttonHeld() ? kHeldButtonPeriod : kPointerPeriod);
       continue;
     }
-    int timeout = static_cast<int>(
-        std::chrono::duration_cast<std::chrono::milliseconds>(nextRead - now).count()) + 1;
-    fds[0].revents = fds[1].revents = 0;
-    if (poll(fds, 2, timeout) < 0) continue;  // EINTR
+    auto wakeAt = listener.followUp.pending() ? std::min(nextRead, listener.followUp.at()) : nextRead;
+    auto wait = std::chrono::duration_cast<std::chrono::nanoseconds>(wakeAt - now).count();
+    // The guards may need to look sooner (a chord being held).
+    const int guardMs = ListenerGuards::timeout(static_cast<int>(wait / 1000000) + 1);
+    if (guardMs >= 0 && static_cast<int64_t>(guardMs) * 1000000 < wait) wait = static_cast<int64_t>(guardMs) * 1000000;
+    timespec timeout{static_cast<time_t>(wait / 1000000000), static_cast<long>(wait % 1000000000)};
+    fds[0].revents = fds[1].revents = fds[2].revents = 0;
+    if (ppoll(fds, 3, &timeout, nullptr) < 0) continue;  // EINTR
     if (fds[0].revents & (POLLERR | POLLHUP | POLLNVAL)) {
       XPending(d);  // lets Xlib notice the loss and call the handler
       if (!listener.ioError.load()) listener.ioError.store(true);
@@ -193,6 +216,7 @@ void run(::Display* d) {
   if (listener.ioError.load()) {
     // The server is gone: nothing is held any more.
     LinuxInput::clearTables();
+    ListenerGuards::connectionLost(d);
   }
 }
 
@@ -222,6 +246,8 @@ void Listener::start() {
 
   LinuxInput::clearTables();
   LinuxInput::bindKeys(d);
+  LinuxInput::watchKeyboardLayout(d);
+  LinuxInput::readPointerMapping(d);
 
   unsigned char bits[XIMaskLen(XI_LASTEVENT)] = {0};
   XISetMask(bits, XI_RawKeyPress);
@@ -241,6 +267,8 @@ void Listener::start() {
   XQueryKeymap(d, keys);
   LinuxInput::seedKeyMap(keys);
   Keyboard::update();
+  followUp = LinuxInput::KeyFollowUp();
+  followUp.keyStepped(SteadyClock::now());  // keys held at start: their previous row catches up too
   ::Window root, child;
   int rx = 0, ry = 0, wx, wy;
   unsigned int buttons = 0;

@@ -179,6 +179,8 @@ void APIMouseProperties::refresh() {
     for (auto& b : row) b.store(0, std::memory_order_release);
 }
 
+bool APIMouseProperties::hasPointer() { return true; }
+
 void APIMouseProperties::getPosition(int& x, int& y) {
   LinuxInput::PointerSlot p = LinuxInput::loadPointer();
   x = p.x;

@@ -20,24 +20,55 @@ struct APICanvasProperties::Impl {
   int depth = 0;
   double refresh = 0;
   SwapPacer pacer;
+  Impl* olderOpen = nullptr;  // the canvas opened before this one and still open
 
-  // Frees what a set-up made before it failed; the mode change and the hidden cursor stay.
-  void discardPartial() {
-    if (context_) {
-      wglMakeCurrent(nullptr, nullptr);
-      wglDeleteContext(context_);
-      context_ = nullptr;
-    }
-    if (dc_) {
-      ReleaseDC(window_, dc_);
-      dc_ = nullptr;
-    }
-    if (window_) {
-      DestroyWindow(window_);
-      window_ = nullptr;
-    }
-  }
+  // Frees what a set-up made (all of it, or what it made before it failed); the mode change
+  // and the hidden cursor stay. Another canvas's context stays current; when this one's was,
+  // the newest canvas still open gets its own back, so drawing goes on there.
+  void discardPartial();
 };
+
+namespace {
+// The most recently opened canvas that is still open; each points at the one opened before
+// it. Main thread only.
+APICanvasProperties::Impl* newestOpen = nullptr;
+
+void linkOpen(APICanvasProperties::Impl* s) {
+  s->olderOpen = newestOpen;
+  newestOpen = s;
+}
+
+void unlinkOpen(APICanvasProperties::Impl* s) {
+  for (APICanvasProperties::Impl** p = &newestOpen; *p; p = &(*p)->olderOpen)
+    if (*p == s) {
+      *p = s->olderOpen;
+      break;
+    }
+  s->olderOpen = nullptr;
+}
+}  // namespace
+
+void APICanvasProperties::Impl::discardPartial() {
+  pacer.stop();
+  unlinkOpen(this);
+  if (context_) {
+    const bool current = wglGetCurrentContext() == context_;
+    if (current) wglMakeCurrent(nullptr, nullptr);
+    wglDeleteContext(context_);
+    context_ = nullptr;
+    // A failed wglMakeCurrent leaves no context current either.
+    if ((current || !wglGetCurrentContext()) && newestOpen)
+      wglMakeCurrent(newestOpen->dc_, newestOpen->context_);
+  }
+  if (dc_) {
+    ReleaseDC(window_, dc_);
+    dc_ = nullptr;
+  }
+  if (window_) {
+    DestroyWindow(window_);
+    window_ = nullptr;
+  }
+}
 
 namespace {
 // Double buffer, draw to window, OpenGL, swap by copy, generic acceleration. (Draw to bitmap,
@@ -110,8 +141,11 @@ void APICanvasProperties::generateCanvasInstance(int width, int height, int dept
   s.refresh = refresh;
   s.pacer.start(s.dc_, refresh);
   s.created_ = true;
+  linkOpen(&s);
   BringWindowToTop(s.window_);
-  ShowWindow(s.window_, APIApplicationProperties::showCommand);
+  // Always shown normally: a program started minimized (its shortcut set to "Run: Minimized")
+  // would otherwise switch the mode and show nothing.
+  ShowWindow(s.window_, SW_SHOW);
 }
 
 void APICanvasProperties::generateCanvasInstance() {
@@ -147,5 +181,7 @@ bool APICanvasProperties::usesVirtualRetrace() const { return impl_->pacer.virtu
 Clock APICanvasProperties::lastSwapTime() const {
   return Clock(static_cast<unsigned long long>(impl_->pacer.lastTick()));
 }
+double APICanvasProperties::lastWaitAsleep() const { return impl_->pacer.lastSleep() / 1e6; }
+double APICanvasProperties::lastWaitSpinning() const { return impl_->pacer.lastSpin() / 1e6; }
 
 }  // namespace Oculomata

@@ -10,7 +10,16 @@
 #include "core/exception.h"
 
 namespace {
+// A canvas window destroyed on close or while unwinding leaves a quit message waiting (every
+// window of the class posts one when destroyed); the box's modal loop would end on it at once.
+void dropPendingQuit() {
+  MSG message;
+  while (PeekMessageA(&message, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+  }
+}
+
 void notify(const std::string& text) {
+  dropPendingQuit();
   MessageBoxA(nullptr, text.c_str(), "Oculomata Notification", MB_OK);
 }
 }  // namespace

@@ -7,5 +7,7 @@ void APIInputProperties::initialize() {}
 void APIInputProperties::startListener() {}
 void APIInputProperties::stopListener() {}
 bool APIInputProperties::isListening() { return false; }
+// Windows has its own system chords; the framework adds none.
+void APIInputProperties::setEmergencyChord(bool) {}
 
 }  // namespace Oculomata

@@ -1,10 +1,12 @@
 // The key bindings: digits, letters and keypad digits by their virtual-key codes, the named
 // keys by theirs, and the punctuation keys by position (their scan code), so that each code
-// reads the key its name describes whatever the layout says the key's legend is.
+// reads the key its name describes whatever the layout says the key's legend is. Keypad enter
+// reads a slot of its own (enter_keys.h).
 #include "key_bindings.h"
 
 #include <windows.h>
 
+#include "enter_keys.h"
 #include "input/keyboard.h"
 
 namespace Oculomata {
@@ -27,7 +29,7 @@ constexpr Fixed kFixed[] = {
     {Keyboard::LEFT, VK_LEFT},             {Keyboard::RIGHT, VK_RIGHT},
     {Keyboard::SHIFT, VK_SHIFT},           {Keyboard::CONTROL, VK_CONTROL},
     {Keyboard::OPTION, VK_MENU},           {Keyboard::PAD_COMMA, VK_SEPARATOR},
-    {Keyboard::PAD_PERIOD, VK_DECIMAL},    {Keyboard::PAD_ENTER, VK_RETURN},
+    {Keyboard::PAD_PERIOD, VK_DECIMAL},    {Keyboard::PAD_ENTER, EnterKeys::kPadEnterSlot},
     {Keyboard::PAD_PLUS, VK_ADD},          {Keyboard::PAD_MINUS, VK_SUBTRACT},
     {Keyboard::PAD_MULTIPLY, VK_MULTIPLY}, {Keyboard::PAD_DIVIDE, VK_DIVIDE},
     {Keyboard::PAD_EQUAL, VK_OEM_NEC_EQUAL}, {Keyboard::PAD_CLEAR, VK_CLEAR},

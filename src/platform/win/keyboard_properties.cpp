@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "enter_keys.h"
 #include "message_events.h"
 #include "key_bindings.h"
 #include "platform/input_properties.h"
@@ -21,6 +22,7 @@ void pumpOneMessage() {
   MSG message;
   if (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
     WinInput::queueMessage(message, Clock());
+    EnterKeys::take(message);
     if (message.message == WM_KEYDOWN && message.wParam == VK_ESCAPE) std::exit(128);
     if (message.message != WM_KEYDOWN && message.message != WM_KEYUP) {
       TranslateMessage(&message);
@@ -33,6 +35,7 @@ void pumpOneMessage() {
 
 void APIKeyboardProperties::initialize() {
   std::memset(key, 0, sizeof key);
+  EnterKeys::reset();
   KeyBindings::fill();
 }
 
@@ -44,6 +47,7 @@ void APIKeyboardProperties::update() {
   std::memcpy(previous, current, 256);
   if (!GetKeyboardState(current)) std::memset(current, 0, 256);
   current[KeyBindings::kNoKey] = 0;
+  EnterKeys::split(current);
   for (int v = 0; v < 256; ++v) {
     const BYTE changed = current[v] ^ previous[v];
     pushed[v] |= changed & current[v];

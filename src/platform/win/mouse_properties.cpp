@@ -1,4 +1,5 @@
-// The Windows build reads no mouse: every question is false and the pointer stays at (0, 0).
+// The Windows build reads no mouse: every question is false, the pointer stays at (0, 0) and
+// no pointer cross is drawn.
 #include "platform/input_properties.h"
 
 namespace Oculomata {
@@ -11,5 +12,6 @@ void APIMouseProperties::getPosition(int& x, int& y) {
   y = 0;
 }
 void APIMouseProperties::setPosition(int, int) {}
+bool APIMouseProperties::hasPointer() { return false; }
 
 }  // namespace Oculomata

@@ -1,0 +1,164 @@
+// Orderly ends for the terminating signals (see signal_teardown.h). The handler touches only
+// atomics and a pipe; the work runs on the main thread at a swap, or on the listener thread.
+#include "signal_teardown.h"
+
+#include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+
+#include "mode_guardian.h"
+
+namespace Oculomata {
+namespace SignalTeardown {
+
+namespace {
+
+constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP, SIGQUIT};
+// How long the listener leaves the main thread to reach its next swap before it ends the
+// program itself; many frames at any refresh rate.
+constexpr auto kGrace = std::chrono::milliseconds(500);
+
+enum Claim { kNobody, kMainThread, kListener };
+
+std::atomic<int> pendingSignal{0};     // the signal waiting for its tear-down; 0 none
+std::atomic<int> openCanvases{0};      // written on the main thread, read by the handler
+std::atomic<int> claimedBy{kNobody};   // who carries out the end
+std::atomic<int> wakeWrite{-1};        // the pipe's write end, for the handler
+bool installed = false;                // main thread only
+
+// The pipe that wakes the listener; made on first use by either thread.
+struct WakePipe {
+  int read = -1, write = -1;
+  WakePipe() {
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC | O_NONBLOCK) == 0) {
+      read = fds[0];
+      write = fds[1];
+    }
+  }
+};
+const WakePipe& wakePipe() {
+  static const WakePipe pipe;
+  return pipe;
+}
+
+// Listener only: when the listener takes over if the main thread has not.
+bool deadlineSet = false;
+std::chrono::steady_clock::time_point deadline;
+
+// Async-signal-safe: the default action of sig, now.
+[[noreturn]] void dieNow(int sig) {
+  struct sigaction dfl {};
+  dfl.sa_handler = SIG_DFL;
+  sigemptyset(&dfl.sa_mask);
+  sigaction(sig, &dfl, nullptr);
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, sig);
+  pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
+  raise(sig);
+  _exit(128 + sig);  // only if the signal could not end the process
+}
+
+void onSignal(int sig) {
+  const int savedErrno = errno;
+  int none = 0;
+  // Nothing to tear down, or a second signal: the default action at once.
+  if (openCanvases.load() == 0 || !pendingSignal.compare_exchange_strong(none, sig)) dieNow(sig);
+  const int fd = wakeWrite.load();
+  if (fd >= 0) {
+    const char byte = 1;
+    ssize_t n = write(fd, &byte, 1);
+    (void)n;  // a full pipe wakes the listener already
+  }
+  errno = savedErrno;
+}
+
+void takeOver(int sig) {
+  struct sigaction current {};
+  if (sigaction(sig, nullptr, &current) != 0) return;
+  // Ignored (a background job's SIGINT) or the program's own handler: left as it is.
+  if ((current.sa_flags & SA_SIGINFO) || current.sa_handler != SIG_DFL) return;
+  struct sigaction sa {};
+  sa.sa_handler = onSignal;
+  sigemptyset(&sa.sa_mask);
+  for (int s : kSignals) sigaddset(&sa.sa_mask, s);
+  sa.sa_flags = SA_RESTART;  // the program's own system calls go on undisturbed
+  sigaction(sig, &sa, nullptr);
+}
+
+}  // namespace
+
+void canvasOpened() {
+  wakeWrite.store(wakePipe().write);
+  if (!installed) {
+    installed = true;
+    for (int sig : kSignals) takeOver(sig);
+  }
+  openCanvases.fetch_add(1);
+}
+
+void canvasClosed() {
+  if (openCanvases.fetch_sub(1) == 1 && pendingSignal.load() != 0 && claimForMainThread()) dieOfSignal();
+}
+
+bool requested() { return pendingSignal.load(std::memory_order_relaxed) != 0; }
+
+bool claimForMainThread() {
+  int none = kNobody;
+  return claimedBy.compare_exchange_strong(none, kMainThread);
+}
+
+void dieOfSignal() {
+  if (claimedBy.load() == kListener) {
+    for (;;) pause();  // the listener is ending the process
+  }
+  const int sig = pendingSignal.load();
+  dieNow(sig != 0 ? sig : SIGTERM);
+}
+
+int listenerFd() { return wakePipe().read; }
+
+int listenerTimeout(int timeoutMs) {
+  if (!deadlineSet) return timeoutMs;
+  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count() + 1;
+  const int wait = static_cast<int>(std::max<long long>(0, left));
+  return timeoutMs < 0 ? wait : std::min(timeoutMs, wait);
+}
+
+void listenerStep() {
+  char drain[16];
+  while (read(wakePipe().read, drain, sizeof drain) > 0) {
+  }
+  const int sig = pendingSignal.load();
+  if (sig == 0) return;
+  if (claimedBy.load() != kNobody) {
+    deadlineSet = false;  // the main thread is at it
+    return;
+  }
+  const auto now = std::chrono::steady_clock::now();
+  if (!deadlineSet) {
+    deadlineSet = true;
+    deadline = now + kGrace;
+    return;
+  }
+  if (now < deadline) return;
+  int none = kNobody;
+  if (!claimedBy.compare_exchange_strong(none, kListener)) {
+    deadlineSet = false;
+    return;
+  }
+  // The main thread has not reached a swap: the guardian gives the mode back; the cursor and
+  // the grabs go back with the connection when the process dies.
+  ModeGuardian::restoreNow();
+  dieNow(sig);
+}
+
+}  // namespace SignalTeardown
+}  // namespace Oculomata

@@ -1,0 +1,57 @@
+// Timed events from the Windows key pump: key and button messages become events in order,
+// stamped between the post and the read; auto-repeats are not presses.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include "input/input.h"
+#include "platform/clock.h"
+
+using namespace Oculomata;
+
+namespace {
+
+HWND eventWindow() {
+  static HWND window = [] {
+    WNDCLASSEXA wc = {};
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = DefWindowProcA;
+    wc.hInstance = GetModuleHandleA(nullptr);
+    wc.lpszClassName = "EventTestWindow";
+    RegisterClassExA(&wc);
+    return CreateWindowExA(0, "EventTestWindow", "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, wc.hInstance,
+                           nullptr);
+  }();
+  return window;
+}
+
+TEST(WinEvents, KeyAndButtonMessagesBecomeTimedEventsInOrder) {
+  Clock::prepareTimeBase();
+  Input::initialize();
+  Input::flushEvents();
+  const HWND w = eventWindow();
+  const Clock posted;
+  PostMessageA(w, WM_KEYDOWN, 'A', 1);
+  PostMessageA(w, WM_KEYDOWN, 'A', 1 | (1L << 30));  // auto-repeat: the key was already down
+  PostMessageA(w, WM_LBUTTONDOWN, 0, 0);
+  PostMessageA(w, WM_KEYUP, 'A', 1 | (1L << 30) | (1L << 31));
+  PostMessageA(w, WM_LBUTTONUP, 0, 0);
+  PostMessageA(w, WM_KEYDOWN, VK_SPACE, 1);
+
+  const struct { InputEvent::Kind kind; int code; } want[] = {
+      {InputEvent::KEY_DOWN, Keyboard::A}, {InputEvent::BUTTON_DOWN, 1}, {InputEvent::KEY_UP, Keyboard::A},
+      {InputEvent::BUTTON_UP, 1},          {InputEvent::KEY_DOWN, Keyboard::SPACE}};
+  for (const auto& w : want) {
+    InputEvent e;
+    ASSERT_TRUE(Input::nextEvent(e));
+    const Clock read;
+    EXPECT_EQ(e.kind, w.kind);
+    EXPECT_EQ(e.code, w.code);
+    EXPECT_GE(e.time, posted);
+    EXPECT_LE(e.time, read);
+  }
+  InputEvent e;
+  EXPECT_FALSE(Input::nextEvent(e));
+  EXPECT_EQ(Input::droppedEvents(), 0ul);
+}
+
+}  // namespace
