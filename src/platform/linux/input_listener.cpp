@@ -143,8 +143,8 @@ void handleEvent(::Display* d, XEvent& ev, bool& moved) {
         const bool wasDown = LinuxInput::keyDown(static_cast<unsigned>(detail));
         LinuxInput::setKeyDown(static_cast<unsigned>(detail), type == XI_RawKeyPress);
         Keyboard::update();
-        ListenerGuards::key(d, static_cast<unsigned>(detail), type == XI_RawKeyPress);
         LinuxInput::queueKeyEvent(static_cast<unsigned>(detail), type == XI_RawKeyPress, wasDown, serverTime, arrived);
+        ListenerGuards::key(d, static_cast<unsigned>(detail), type == XI_RawKeyPress);
         listener.followUp.keyStepped(SteadyClock::now());
       }
       break;
