@@ -22,6 +22,7 @@
 
 #include "canvas/canvas.h"
 #include "core/exception.h"
+#include "support/private_server.h"
 #include "core/rectangle.h"
 #include "platform/canvas_properties.h"
 
@@ -32,38 +33,6 @@ double now(clockid_t clock) {
   timespec ts;
   clock_gettime(clock, &ts);
   return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;  // ms
-}
-
-// A private Xvfb chosen by the server itself; returns its pid, or -1.
-pid_t startXvfb() {
-  int fds[2];
-  if (pipe(fds) != 0) return -1;
-  pid_t pid = fork();
-  if (pid == 0) {
-    close(fds[0]);
-    int devnull = open("/dev/null", O_RDWR);
-    dup2(devnull, 1);
-    dup2(devnull, 2);
-    const std::string fd = std::to_string(fds[1]);
-    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
-           static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  close(fds[1]);
-  std::string number;
-  pollfd p{fds[0], POLLIN, 0};
-  char c;
-  while (poll(&p, 1, 20000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-  close(fds[0]);
-  if (number.empty()) return -1;
-  setenv("DISPLAY", (":" + number).c_str(), 1);
-  return pid;
-}
-
-double processCpuMs() {
-  rusage u{};
-  getrusage(RUSAGE_SELF, &u);
-  return (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3 + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
 }
 
 // Runs the floor program for frames frames on DISPLAY; its CPU per frame in ms, or -1.
@@ -95,7 +64,7 @@ double percentile(std::vector<double> v, double q) {
 int main(int argc, char** argv) {
   const bool ownServer = !(argc > 1 && std::strcmp(argv[1], "--display") == 0);
   pid_t server = -1;
-  if (ownServer && (server = startXvfb()) < 0) {
+  if (ownServer && (server = BenchSupport::startXvfb()) < 0) {
     std::fprintf(stderr, "could not start Xvfb\n");
     return 1;
   }
@@ -113,7 +82,7 @@ int main(int argc, char** argv) {
     fixation.centering(canvas.getCenter());
     double last = 0;
     for (int f = -warmup; f < frames; ++f) {
-      if (f == 0) loopCpu = processCpuMs();
+      if (f == 0) loopCpu = BenchSupport::processCpuMs();
       const double cpu0 = now(CLOCK_THREAD_CPUTIME_ID), proc0 = now(CLOCK_PROCESS_CPUTIME_ID);
       canvas.clear(Color::black, Canvas::BACK);
       canvas.rect(fixation, Color::white);
@@ -141,7 +110,7 @@ int main(int argc, char** argv) {
       }
       last = t;
     }
-    loopCpu = (processCpuMs() - loopCpu) / frames;
+    loopCpu = (BenchSupport::processCpuMs() - loopCpu) / frames;
   } catch (const Exception& e) {
     std::printf("%s\n", e.to_s().c_str());
     return 1;

@@ -25,41 +25,11 @@
 #include "canvas/canvas.h"
 #include "canvas/font_minimum_glyphs.h"
 #include "core/exception.h"
+#include "support/private_server.h"
 
 using namespace Oculomata;
 
 namespace {
-pid_t startXvfb() {
-  int fds[2];
-  if (pipe(fds) != 0) return -1;
-  pid_t pid = fork();
-  if (pid == 0) {
-    close(fds[0]);
-    int devnull = open("/dev/null", O_RDWR);
-    dup2(devnull, 1);
-    dup2(devnull, 2);
-    const std::string fd = std::to_string(fds[1]);
-    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
-           static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  close(fds[1]);
-  std::string number;
-  pollfd p{fds[0], POLLIN, 0};
-  char c;
-  while (poll(&p, 1, 20000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-  close(fds[0]);
-  if (number.empty()) return -1;
-  setenv("DISPLAY", (":" + number).c_str(), 1);
-  return pid;
-}
-
-double cpuMs() {
-  rusage u{};
-  getrusage(RUSAGE_SELF, &u);
-  return (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3 + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
-}
-
 const char* const kTexts[6] = {"Path-length Ratio", "Bar Width", "SOA", "Eccentricity", "Motion Direction",
                                "Green luminance"};
 
@@ -116,7 +86,7 @@ void textureText(GLuint t, const char* text, int x, int y, const Color& c) {
 int main(int argc, char** argv) {
   const bool ownServer = !(argc > 1 && std::strcmp(argv[1], "--display") == 0);
   pid_t server = -1;
-  if (ownServer && (server = startXvfb()) < 0) {
+  if (ownServer && (server = BenchSupport::startXvfb()) < 0) {
     std::fprintf(stderr, "could not start Xvfb\n");
     return 1;
   }
@@ -130,7 +100,7 @@ int main(int argc, char** argv) {
     // Rounds interleave the ways, so a change of load on the machine hits each alike.
     for (int round = 0; round < rounds; ++round) {
       for (int way = 0; way < 4; ++way) {
-        const double start = cpuMs();
+        const double start = BenchSupport::processCpuMs();
         for (int f = 0; f < frames; ++f) {
           canvas.clear(Color::black, Canvas::BACK);
           for (int k = 0; k < 12; ++k) {
@@ -143,7 +113,7 @@ int main(int argc, char** argv) {
           }
           glFinish();
         }
-        total[way] += cpuMs() - start;
+        total[way] += BenchSupport::processCpuMs() - start;
       }
     }
     std::printf("twelve strings a frame, %d frames x %d rounds; process CPU per frame:\n", frames, rounds);
