@@ -15,6 +15,7 @@
 #include "core/range.h"
 #include "input/input.h"
 #include "input/mouse.h"
+#include "canvas/pixels.h"
 #include "screen_grab.h"
 #include "support/virtual_x.h"
 
@@ -79,6 +80,7 @@ class FrameAllocationTest : public ::testing::Test {
 protected:
   void SetUp() override {
     if (!x_.ok()) GTEST_SKIP() << x_.error();
+    CanvasTest::holdDriver();  // the leak check at exit must still see the driver's blocks
     flips = 0;
     counted = -1;
     VariableMonitor_Console::initialize();

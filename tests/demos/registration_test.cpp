@@ -11,6 +11,7 @@
 #include "app/seg_demo.h"
 #include "console/console.h"
 #include "input/input.h"
+#include "canvas/pixels.h"
 #include "screen_grab.h"
 #include "support/virtual_x.h"
 
@@ -61,6 +62,7 @@ class RegistrationTest : public ::testing::Test {
 protected:
   void SetUp() override {
     if (!x_.ok()) GTEST_SKIP() << x_.error();
+    CanvasTest::holdDriver();  // the leak check at exit must still see the driver's blocks
     seenItems.clear();
     flips = 0;
     VariableMonitor_Console::initialize();

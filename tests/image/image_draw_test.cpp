@@ -11,6 +11,7 @@
 #include "canvas/display.h"
 #include "image/api_image_properties.h"
 #include "image/image.h"
+#include "canvas/pixels.h"
 #include "image_test_helpers.h"
 #include "support/virtual_x.h"
 
@@ -30,6 +31,7 @@ protected:
   static void SetUpTestSuite() {
     server = std::make_unique<OculomataTest::VirtualX>(1024, 768, 24);
     if (!server->ok()) return;
+    CanvasTest::holdDriver();  // the leak check at exit must still see the driver's blocks
     canvas = std::make_unique<Canvas>(1024, 768, 32, 60.0, Canvas::FULLSCREEN);
   }
   static void TearDownTestSuite() {
