@@ -120,7 +120,9 @@ TEST_F(KeyboardTest, KeyHeldAtStartIsAlsoDownBeforeTheLatestStep) {
 }
 
 TEST_F(KeyboardTest, UnboundAndKeylessCodesNeverAnswer) {
-  // Every key of the keyboard goes down and up; codes without a key stay silent.
+  // Every key of the keyboard goes down and up; codes without a key stay silent. Control,
+  // Shift and Escape are among them, so the emergency chord is switched off meanwhile.
+  Input::setEmergencyChord(false);
   int minKey, maxKey;
   XDisplayKeycodes(display_, &minKey, &maxKey);
   for (int k = minKey; k <= maxKey; ++k) key(static_cast<unsigned>(k), true);
@@ -135,6 +137,7 @@ TEST_F(KeyboardTest, UnboundAndKeylessCodesNeverAnswer) {
   EXPECT_FALSE(Input::get(Keyboard::A, static_cast<Keyboard::KeyState>(4)));
   EXPECT_TRUE(Input::get(Keyboard::A, Keyboard::PRESSED));  // the keys did arrive
   for (int k = minKey; k <= maxKey; ++k) key(static_cast<unsigned>(k), false);
+  Input::setEmergencyChord(true);
 }
 
 // The key each code binds on the server's US layout, by keysym; NoSymbol for codes with no

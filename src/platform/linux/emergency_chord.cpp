@@ -43,6 +43,14 @@ void setEnabled(bool on) { enabled.store(on); }
 
 void key(::Display* display, unsigned keycode, bool down) {
   if (keycode >= 256) return;
+  if (!enabled.load()) {
+    // Switched off: nothing is watched, and a chord needs fresh presses once it is back on.
+    control.reset();
+    shift.reset();
+    escape.reset();
+    held = false;
+    return;
+  }
   // Level 0 of the key's first group names the key whatever modifiers are held.
   switch (XkbKeycodeToKeysym(display, static_cast<KeyCode>(keycode), 0, 0)) {
     case XK_Control_L:
