@@ -110,7 +110,9 @@ bool readLog(const std::string& path, std::vector<Row>& rows) {
 }
 
 // Waits for the first picture, reads the painted files back, then watches the screen until
-// `count` pictures have followed one another. Returns the pictures in the order seen.
+// `count` pictures have followed one another (and, when bars are counted, one gap has shown
+// the bar: the bar first shows some way into a gap, and on a busy machine a grab can take
+// most of a gap). Returns the pictures in the order seen.
 std::vector<int> watchPictures(ProgramRun& run, size_t count, int* gaps = nullptr, int* bars = nullptr) {
   const std::string folder = run.home() + "/Documents/Oculomata/slideshow/";
   std::vector<int> seen;
@@ -128,7 +130,7 @@ std::vector<int> watchPictures(ProgramRun& run, size_t count, int* gaps = nullpt
     EXPECT_EQ(pictures.back().height, kHeight);
   }
   const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (seen.size() < count && std::chrono::steady_clock::now() < until) {
+  while ((seen.size() < count || (bars && *bars == 0)) && std::chrono::steady_clock::now() < until) {
     const ScreenShot s = VantorelTest::grabScreen();
     const int k = pictureShown(s, pictures);
     if (k >= 0 && (seen.empty() || seen.back() != k)) seen.push_back(k);
