@@ -122,12 +122,19 @@ TEST_F(KeyboardTest, KeyHeldAtStartIsAlsoDownBeforeTheLatestStep) {
 TEST_F(KeyboardTest, UnboundAndKeylessCodesNeverAnswer) {
   // Every key of the keyboard goes down and up; codes without a key stay silent. Control,
   // Shift and Escape are among them, so the emergency chord is switched off meanwhile.
+  // settle()'s own marker key is left out: a release of it among the others would let
+  // settle() return before the last presses were taken in.
   Input::setEmergencyChord(false);
   int minKey, maxKey;
   XDisplayKeycodes(display_, &minKey, &maxKey);
-  for (int k = minKey; k <= maxKey; ++k) key(static_cast<unsigned>(k), true);
-  for (int k = minKey; k <= maxKey; ++k) key(static_cast<unsigned>(k), false);
-  for (int k = minKey; k <= maxKey; ++k) key(static_cast<unsigned>(k), true);
+  const unsigned marker = keycodeOf(XK_KP_Equal);
+  auto everyKey = [&](bool down) {
+    for (int k = minKey; k <= maxKey; ++k)
+      if (static_cast<unsigned>(k) != marker) key(static_cast<unsigned>(k), down);
+  };
+  everyKey(true);
+  everyKey(false);
+  everyKey(true);
   settle();
   const int silent[] = {Keyboard::UNBOUND, 78, 100, 127, 128, 255, -1, 1000};
   for (int code : silent)
@@ -136,7 +143,7 @@ TEST_F(KeyboardTest, UnboundAndKeylessCodesNeverAnswer) {
           << "code " << code << " state " << state;
   EXPECT_FALSE(Input::get(Keyboard::A, static_cast<Keyboard::KeyState>(4)));
   EXPECT_TRUE(Input::get(Keyboard::A, Keyboard::PRESSED));  // the keys did arrive
-  for (int k = minKey; k <= maxKey; ++k) key(static_cast<unsigned>(k), false);
+  everyKey(false);
   Input::setEmergencyChord(true);
 }
 
