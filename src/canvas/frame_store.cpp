@@ -3,6 +3,7 @@
 
 #include <cstddef>
 
+#include "canvas/window_space.h"
 #include "platform/aux_buffers.h"
 #include "platform_gl.h"
 
@@ -55,20 +56,12 @@ void FrameStore::restore() const {
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
   plainPixelTransfer();
   plainPixelStore(GL_UNPACK_ALIGNMENT, GL_UNPACK_ROW_LENGTH, GL_UNPACK_SKIP_ROWS, GL_UNPACK_SKIP_PIXELS);
-  // The raster position goes to the window's lower-left corner through matrices of our own.
-  glViewport(0, 0, width_, height_);
-  glMatrixMode(GL_PROJECTION);
-  glPushMatrix();
-  glLoadIdentity();
-  glOrtho(0, width_, 0, height_, -1, 1);
-  glMatrixMode(GL_MODELVIEW);
-  glPushMatrix();
-  glLoadIdentity();
-  glRasterPos2i(0, 0);
-  glDrawPixels(width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, pixels_.data());
-  glPopMatrix();
-  glMatrixMode(GL_PROJECTION);
-  glPopMatrix();
+  {
+    // The raster position goes to the window's lower-left corner through matrices of our own.
+    const WindowSpace window(width_, height_);
+    glRasterPos2i(0, 0);
+    glDrawPixels(width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, pixels_.data());
+  }
   glPopClientAttrib();
   glPopAttrib();  // also the matrix mode, the viewport and the raster position
 }

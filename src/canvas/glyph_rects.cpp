@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "canvas/font_minimum_glyphs.h"
+#include "canvas/window_space.h"
 #include "platform_gl.h"
 
 namespace Oculomata {
@@ -94,14 +95,7 @@ void drawText(const unsigned char* text, int width, int height) {
 
   // Window coordinates, as glBitmap places its pixels: not clipped by the viewport,
   // not lit, not culled, filled, in the raster position's colour.
-  glViewport(0, 0, width, height);
-  glMatrixMode(GL_PROJECTION);
-  glPushMatrix();
-  glLoadIdentity();
-  glOrtho(0, width, 0, height, -1, 1);
-  glMatrixMode(GL_MODELVIEW);
-  glPushMatrix();
-  glLoadIdentity();
+  const WindowSpace window(width, height);
   glDisable(GL_LIGHTING);
   glDisable(GL_CULL_FACE);
   glDisable(GL_POLYGON_STIPPLE);
@@ -132,10 +126,6 @@ void drawText(const unsigned char* text, int width, int height) {
     x += advance[*p];
   }
   glEnd();
-  glPopMatrix();
-  glMatrixMode(GL_PROJECTION);
-  glPopMatrix();
-  glMatrixMode(GL_MODELVIEW);
 }
 
 }  // namespace GlyphRects
