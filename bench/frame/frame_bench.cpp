@@ -62,12 +62,8 @@ double percentile(std::vector<double> v, double q) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const bool ownServer = !(argc > 1 && std::strcmp(argv[1], "--display") == 0);
-  pid_t server = -1;
-  if (ownServer && (server = BenchSupport::startXvfb()) < 0) {
-    std::fprintf(stderr, "could not start Xvfb\n");
-    return 1;
-  }
+  const BenchSupport::BenchDisplay display(argc, argv);
+  if (!display.ok()) return 1;
   const int frames = 600, warmup = 30;
   const double floorBefore = runFloor(frames);
   std::vector<double> intervals, cpu, processCpu, slept, spun;
@@ -116,10 +112,6 @@ int main(int argc, char** argv) {
     return 1;
   }
   const double floorAfter = runFloor(frames);
-  if (server > 0) {
-    kill(server, SIGTERM);
-    waitpid(server, nullptr, 0);
-  }
 
   double sum = 0, sq = 0;
   for (double v : intervals) sum += v;

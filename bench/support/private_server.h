@@ -3,10 +3,14 @@
 // number the server picks itself, and the process's CPU time.
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 namespace BenchSupport {
@@ -36,6 +40,31 @@ inline pid_t startXvfb() {
   setenv("DISPLAY", (":" + number).c_str(), 1);
   return pid;
 }
+
+// The display a benchmark draws on: DISPLAY as it is when the first argument is --display,
+// otherwise a private Xvfb that lives as long as this object (on every way out of main).
+class BenchDisplay {
+public:
+  // Starts the private server unless asked for --display; says so when it can't.
+  BenchDisplay(int argc, char** argv) {
+    if (argc > 1 && std::strcmp(argv[1], "--display") == 0) return;
+    server_ = startXvfb();
+    if (server_ < 0) std::fprintf(stderr, "could not start Xvfb\n");
+  }
+  // Ends the private server, if one was started.
+  ~BenchDisplay() {
+    if (server_ <= 0) return;
+    kill(server_, SIGTERM);
+    waitpid(server_, nullptr, 0);
+  }
+  BenchDisplay(const BenchDisplay&) = delete;
+  BenchDisplay& operator=(const BenchDisplay&) = delete;
+  // False when the private server could not be started.
+  bool ok() const { return server_ != -1; }
+
+private:
+  pid_t server_ = 0;  // 0: none asked for; -1: failed to start
+};
 
 // User plus system CPU time of the whole process so far, in milliseconds.
 inline double processCpuMs() {

@@ -84,12 +84,8 @@ void textureText(GLuint t, const char* text, int x, int y, const Color& c) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const bool ownServer = !(argc > 1 && std::strcmp(argv[1], "--display") == 0);
-  pid_t server = -1;
-  if (ownServer && (server = BenchSupport::startXvfb()) < 0) {
-    std::fprintf(stderr, "could not start Xvfb\n");
-    return 1;
-  }
+  const BenchSupport::BenchDisplay display(argc, argv);
+  if (!display.ok()) return 1;
   const int frames = 600, rounds = 3;
   try {
     Canvas canvas(1024, 768, 32, 60.0, Canvas::FULLSCREEN);
@@ -125,10 +121,6 @@ int main(int argc, char** argv) {
   } catch (const Exception& e) {
     std::printf("%s\n", e.to_s().c_str());
     return 1;
-  }
-  if (server > 0) {
-    kill(server, SIGTERM);
-    waitpid(server, nullptr, 0);
   }
   return 0;
 }
