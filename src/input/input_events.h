@@ -11,7 +11,8 @@ struct InputEvent {
   enum Kind { KEY_DOWN, KEY_UP, BUTTON_DOWN, BUTTON_UP };
   Kind kind;
   int code;          // the Keyboard::KeyCode for keys, the button number for buttons (1 left,
-                     // 2 middle, 3 right, 4 to 7 the wheel)
+                     // 2 middle, 3 right, 4 to 7 the wheel) after the user's button mapping:
+                     // 1 is the primary button
   Clock time;        // when the event reached the program, on the framework's clock
   unsigned long serverTime = 0;  // the event's own time stamp from the system, in its
                                  // milliseconds (X server time; Windows message time)

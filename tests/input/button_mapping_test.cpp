@@ -57,6 +57,32 @@ TEST_F(ButtonMappingTest, ClicksCountAsPrimaryByTheMapping) {
   }
 }
 
+TEST_F(ButtonMappingTest, TimedEventsNameTheButtonByTheMapping) {
+  // Physical button -> the number its events carry, right- and left-handed.
+  struct Case {
+    bool leftHanded;
+    unsigned physical;
+    int logical;
+  };
+  const Case cases[] = {{false, 1, 1}, {false, 3, 3}, {false, 2, 2}, {true, 3, 1}, {true, 1, 3}, {true, 2, 2}};
+  for (const Case& c : cases) {
+    setMapping(c.leftHanded);
+    Input::flushEvents();
+    button(c.physical, true);
+    button(c.physical, false);
+    settle();
+    std::vector<InputEvent> buttons;
+    for (InputEvent e; Input::nextEvent(e);)
+      if (e.kind == InputEvent::BUTTON_DOWN || e.kind == InputEvent::BUTTON_UP) buttons.push_back(e);
+    ASSERT_EQ(buttons.size(), 2u) << "left-handed " << c.leftHanded << ", button " << c.physical;
+    EXPECT_EQ(buttons[0].kind, InputEvent::BUTTON_DOWN);
+    EXPECT_EQ(buttons[1].kind, InputEvent::BUTTON_UP);
+    for (const InputEvent& e : buttons)
+      EXPECT_EQ(e.code, c.logical) << "left-handed " << c.leftHanded << ", button " << c.physical;
+  }
+  setMapping(false);
+}
+
 TEST_F(ButtonMappingTest, PrimaryHeldAtStartReadsReleasedAfterItsRelease) {
   for (bool leftHanded : {false, true}) {
     setMapping(leftHanded);

@@ -149,12 +149,16 @@ void handleEvent(::Display* d, XEvent& ev, bool& moved) {
       }
       break;
     case XI_RawButtonPress:
-    case XI_RawButtonRelease:
-      LinuxInput::queueButtonEvent(static_cast<unsigned>(detail), type == XI_RawButtonPress, serverTime, arrived);
-      if (!LinuxInput::isPrimaryButton(detail)) break;  // only the primary button is kept
+    case XI_RawButtonRelease: {
+      // Events carry the button as the user's mapping names it, as the latches do.
+      const int logical = LinuxInput::logicalButton(detail);
+      if (logical > 0)
+        LinuxInput::queueButtonEvent(static_cast<unsigned>(logical), type == XI_RawButtonPress, serverTime, arrived);
+      if (logical != 1) break;  // only the primary button is kept
       LinuxInput::setButtonDown(type == XI_RawButtonPress);
       Mouse::update();
       break;
+    }
     case XI_RawMotion:
       moved = true;
       break;

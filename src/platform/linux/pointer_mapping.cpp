@@ -24,9 +24,9 @@ void readPointerMapping(::Display* d) {
   buttons = n;
 }
 
-bool isPrimaryButton(int physical) {
-  if (buttons == 0) return physical == 1;  // never read: the unmapped default
-  return physical >= 1 && physical <= buttons && logicalOf[physical - 1] == 1;
+int logicalButton(int physical) {
+  if (buttons == 0) return physical;  // never read: the unmapped default
+  return physical >= 1 && physical <= buttons ? logicalOf[physical - 1] : 0;
 }
 
 }  // namespace LinuxInput

@@ -10,8 +10,9 @@ namespace LinuxInput {
 
 // Reads the pointer mapping of display (identity when the server gives none).
 void readPointerMapping(::Display* display);
-// Whether physical button number physical acts as logical button 1 under that mapping.
-bool isPrimaryButton(int physical);
+// The logical button that physical button number physical acts as under that mapping
+// (1 is the primary button); 0 for a button the mapping disables or does not have.
+int logicalButton(int physical);
 
 }  // namespace LinuxInput
 }  // namespace Oculomata
