@@ -38,7 +38,9 @@ protected:
     return events;
   }
 
-  // Taps the marker key and reads every event up to its release, which is left out.
+  // Taps the marker key and reads every event up to its release, which is left out. Its
+  // latches, set before its events are queued, are dropped too, so that a later settle()
+  // does not take them for its own.
   std::vector<InputEvent> readUpToMarker() {
     const unsigned marker = keycodeOf(XK_KP_Equal);
     tap(marker);
@@ -54,6 +56,8 @@ protected:
       }
       return false;
     });
+    Keyboard::get(Keyboard::PAD_EQUAL, Keyboard::RELEASED);
+    Keyboard::get(Keyboard::PAD_EQUAL, Keyboard::PUSHED);
     return events;
   }
 };

@@ -59,9 +59,12 @@ void InputTest::moveTo(int x, int y) {
 
 void InputTest::settle() {
   // The marker is the keypad equals key: events reach the listener in order, so once its
-  // release is latched every earlier event has been taken in. Its latches are then dropped.
+  // release is latched every earlier event has been taken in. Its latches are then dropped,
+  // and any left from an earlier tap of it are dropped first, lest they end the wait early.
   unsigned marker = keycodeOf(XK_KP_Equal);
   ASSERT_NE(marker, 0u);
+  Keyboard::get(Keyboard::PAD_EQUAL, Keyboard::RELEASED);
+  Keyboard::get(Keyboard::PAD_EQUAL, Keyboard::PUSHED);
   tap(marker);
   ASSERT_TRUE(waitFor([] { return Keyboard::get(Keyboard::PAD_EQUAL, Keyboard::RELEASED); }));
   Keyboard::get(Keyboard::PAD_EQUAL, Keyboard::PUSHED);
