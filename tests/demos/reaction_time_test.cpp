@@ -256,6 +256,8 @@ void ReactionTimeTest::session(double& spread, std::string& details) {
     EXPECT_EQ(t.trial, static_cast<int>(j) + 1);
     EXPECT_EQ(t.anticipation, 0) << "trial " << t.trial;
     EXPECT_NEAR(t.foreperiod, square.onset - blank.onset, 0.002) << "trial " << t.trial;
+    // The blank stays up for all the periods it asked for, however late its own swap came.
+    EXPECT_GE(t.foreperiod, blank.periods * 1000.0 / 60.0 - 0.002) << "trial " << t.trial;
     EXPECT_GE(t.foreperiod, 500.0 - 8.4);
     EXPECT_LE(t.foreperiod, 1500.0 + 8.4);
     // The square reached the server before its onset, at most a period before.
