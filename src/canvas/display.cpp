@@ -115,6 +115,14 @@ void Display::showFPS() { OCULOMATA_FORWARD(showFPS()); }
 void Display::enableDisplayingFPS() { OCULOMATA_FORWARD(enableDisplayingFPS()); }
 void Display::hideFPS() { OCULOMATA_FORWARD(hideFPS()); }
 void Display::disableDisplayingFPS() { OCULOMATA_FORWARD(disableDisplayingFPS()); }
+void Display::recordFrames(bool on) { OCULOMATA_FORWARD(recordFrames(on)); }
+void Display::saveFrameLog(const std::string& path) { OCULOMATA_FORWARD(saveFrameLog(path)); }
+// Not OCULOMATA_QUERY: a default Clock is the present time, and without a canvas no frame
+// reached the screen.
+Clock Display::lastFlipTime() {
+  Canvas* c = target();
+  return c ? c->lastFlipTime() : Clock(0ull);
+}
 
 #undef OCULOMATA_FORWARD
 #undef OCULOMATA_QUERY

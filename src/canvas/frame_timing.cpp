@@ -1,7 +1,6 @@
 // Frame onsets and the frame log of a canvas: the swap that shows a new frame stamps its
 // onset, and every flip adds one row to the log while recording.
 #include "canvas/canvas.h"
-#include "canvas/display.h"
 #include "platform/canvas_properties.h"
 
 namespace Oculomata {
@@ -49,18 +48,5 @@ void Canvas::logFlip(int n) {
 void Canvas::recordFrames(bool on) { frameLog_.record(on); }
 
 void Canvas::saveFrameLog(const std::string& path) const { frameLog_.save(path); }
-
-Clock Display::lastFlipTime() {
-  Canvas* c = target();
-  return c ? c->lastFlipTime() : Clock(0ull);
-}
-
-void Display::recordFrames(bool on) {
-  if (Canvas* c = target()) c->recordFrames(on);
-}
-
-void Display::saveFrameLog(const std::string& path) {
-  if (Canvas* c = target()) c->saveFrameLog(path);
-}
 
 }  // namespace Oculomata
