@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "canvas/canvas.h"
+#include "canvas/frame_count.h"
 #include "console/console.h"
 #include "core/exception.h"
 #include "input/mouse.h"
@@ -13,9 +14,10 @@
 namespace Oculomata {
 
 namespace {
+// Milliseconds since start, at the clock's full resolution.
 double msecSince(const Clock& start) {
   Clock now;
-  return (now - start).at_msec();
+  return (now - start).toMilliseconds();
 }
 }  // namespace
 
@@ -43,10 +45,10 @@ void Canvas::drawOverlays() {
 
 void Canvas::countFrames(int n) {
   Clock now;
-  lastInterval_ = (now - lastFlip_).at_msec();
+  lastInterval_ = (now - lastFlip_).toMilliseconds();
   lastFlip_ = now;
   const double T = frameDuration_;
-  failedFrames_ = static_cast<int>(std::floor((lastInterval_ - (n - 1) * T + frameTolerance_) / T));
+  failedFrames_ = missedPeriods(lastInterval_, n, T);
   totalFailedFrames_ += failedFrames_;
   if (failedFrames_ == 0 && n > 1) lastInterval_ = n * T;
   totalFrames_ += n;

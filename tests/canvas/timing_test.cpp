@@ -4,7 +4,6 @@
 #include <sched.h>
 
 #include <chrono>
-#include <sstream>
 #include <string>
 #include <thread>
 
@@ -26,50 +25,31 @@ protected:
   }
 };
 
-// The counts depend on this process being scheduled within a frame. On a loaded machine
-// a run can be preempted for longer than that, so the sequence is tried a few times and
-// must come out exactly right once; a counting fault fails every attempt.
 TEST_F(TimingTest, FramesAreCountedOnTheRetrace) {
-  std::string report;
-  auto attempt = [&]() -> bool {
-    std::ostringstream log;
-    bool ok = true;
-    auto check = [&](bool good, const char* what) {
-      if (!good) {
-        log << what << "; ";
-        ok = false;
-      }
-    };
-    canvas->flip(1);  // start on a retrace
-    canvas->initFPS();
-    for (int i = 0; i < 5; ++i) {
-      canvas->flip(1);
-      check(canvas->lastFailedFrames() == 0, "flip(1) failed");
-      check(static_cast<int>(canvas->getLastInterval()) == 16, "flip(1) interval not 16");
-    }
-    canvas->flip(3);
-    check(canvas->lastFailedFrames() == 0, "flip(3) failed");
-    check(canvas->getLastInterval() == 50.0, "flip(3) interval not 50");
+  canvas->flip(1);  // start on a retrace
+  canvas->initFPS();
+  for (int i = 0; i < 5; ++i) {
     canvas->flip(1);
-    check(canvas->lastFailedFrames() == 0, "flip(1) after flip(3) failed");
-    canvas->flip(0);  // no wait: compared with -1 periods, always at least one failure
-    check(canvas->lastFailedFrames() == 1, "flip(0) not 1");
-    check(canvas->getTotalFrames() == 9, "total frames not 9");
-    check(canvas->getTotalFailedFrames() == 1, "total failed not 1");
-    // Work that overruns the frame: the swap lands a period late, one frame is missed.
-    canvas->flip(1);
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    canvas->flip(1);
-    check(canvas->lastFailedFrames() == 1, "late flip not 1");
-    check(static_cast<int>(canvas->getLastInterval()) == 33, "late interval not 33");
-    check(canvas->getTotalFailedFrames() == 2, "total failed not 2");
-    check(canvas->getTotalFrames() == 11, "total frames not 11");
-    report += log.str() + "\n";
-    return ok;
-  };
-  bool passed = false;
-  for (int i = 0; i < 10 && !passed; ++i) passed = attempt();
-  EXPECT_TRUE(passed) << report;
+    EXPECT_EQ(canvas->lastFailedFrames(), 0) << "flip(1) " << i;
+    EXPECT_EQ(static_cast<int>(canvas->getLastInterval()), 16) << "flip(1) " << i;
+  }
+  canvas->flip(3);
+  EXPECT_EQ(canvas->lastFailedFrames(), 0) << "flip(3)";
+  EXPECT_EQ(canvas->getLastInterval(), 50.0) << "flip(3)";
+  canvas->flip(1);
+  EXPECT_EQ(canvas->lastFailedFrames(), 0) << "flip(1) after flip(3)";
+  canvas->flip(0);  // nothing held, one period shown: at least one failure
+  EXPECT_EQ(canvas->lastFailedFrames(), 1) << "flip(0)";
+  EXPECT_EQ(canvas->getTotalFrames(), 9);
+  EXPECT_EQ(canvas->getTotalFailedFrames(), 1);
+  // Work that overruns the frame: the swap lands a period late, one frame is missed.
+  canvas->flip(1);
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  canvas->flip(1);
+  EXPECT_EQ(canvas->lastFailedFrames(), 1) << "late flip";
+  EXPECT_EQ(static_cast<int>(canvas->getLastInterval()), 33) << "late flip";
+  EXPECT_EQ(canvas->getTotalFailedFrames(), 2);
+  EXPECT_EQ(canvas->getTotalFrames(), 11);
 
   // initFPS restarts the totals only.
   const int last = canvas->lastFailedFrames();

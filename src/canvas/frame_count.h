@@ -1,0 +1,12 @@
+#pragma once
+// How many refresh periods a frame missed, from intervals measured at the clock's full
+// resolution. Pure functions: no clock, no canvas.
+
+namespace Oculomata {
+
+// Periods by which interval (ms) overran the periods asked (each period ms long): the
+// overrun rounded to whole periods, never negative. An on-time frame is within a fraction
+// of a period of what was asked; a missed retrace adds a whole period.
+int missedPeriods(double interval, int periods, double period);
+
+}  // namespace Oculomata
