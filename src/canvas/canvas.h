@@ -127,8 +127,9 @@ public:
   void varcheck(T value, double x, double y, Color c, bool leftAligned) const;
 
   // --- flipping and frame-rate checking ---
-  // Overlays, swap, and wait until the frame has been shown for n refresh periods;
-  // counts the periods missed. Throws "ARGUMENT ERROR" for n < 0.
+  // Overlays and swap, then hold the frame n refresh periods from its own onset (returns
+  // n - 0.5 periods after it; flip(0) does not hold); counts the periods missed. Throws
+  // "ARGUMENT ERROR" for n < 0.
   void flip(int n);
   void flip() { flip(1); }
   void displayFrame() { flip(1); }
@@ -138,7 +139,8 @@ public:
   void flip(float n);
   void flip(double n);
   void displayFrameWithWait(double n);
-  // Overlays, hold the new frame back for n - 1 swaps, swap and count; no clock wait.
+  // Overlays, then show the new frame for n swaps (its onset is the first) and count; no
+  // clock wait.
   void flipAfter(int n);
   // Failed frames of the last flip.
   int lastFailedFrames() const { return failedFrames_; }
@@ -252,6 +254,13 @@ private:
   Clock openTime_;
   Clock lastFlipTime_;
   Clock previousFlipTime_;
+  // Where the next onset is due: duePeriods_ periods after dueFrom_, the last onset; or,
+  // when dueFromStamp_, at the first retrace after dueFrom_, a time stamp taken between
+  // retraces (opening, watchFPS). Main thread only.
+  Clock dueFrom_;
+  int duePeriods_ = 1;
+  bool dueFromStamp_ = true;
+  double lastLateness_ = 0;  // ms the last onset came after the one due (0 after a stamp)
   unsigned long flipCount_ = 0;
   FrameLog frameLog_;
   bool environmentLog_ = false;

@@ -1,5 +1,6 @@
 // Frame flipping: overlays, the swap, the wait for whole refresh periods, the counting
 // of missed periods, and the frame-rate readout.
+#include <climits>
 #include <cmath>
 
 #include "canvas/canvas.h"
@@ -43,14 +44,21 @@ void Canvas::drawOverlays() {
   Mouse::drawPointer();
 }
 
+// Counts the flip whose onset is lastFlipTime_: the periods by which that onset came after
+// the one due, one more for a frame asked to stay no period at all (it stays one), and the
+// onset-to-onset interval. The next onset is due once this frame has stayed its periods.
 void Canvas::countFrames(int n) {
-  Clock now;
-  lastInterval_ = (now - lastFlip_).toMilliseconds();
-  lastFlip_ = now;
   const double T = frameDuration_;
-  failedFrames_ = missedPeriods(lastInterval_, n, T);
+  lastInterval_ = (lastFlipTime_ - dueFrom_).toMilliseconds();
+  failedFrames_ = dueFromStamp_ ? missedAfterStamp(lastInterval_, T, frameTolerance_)
+                                : missedPeriods(lastInterval_, duePeriods_, T);
+  lastLateness_ = dueFromStamp_ ? 0.0 : lastInterval_ - duePeriods_ * T;
+  if (n == 0 && failedFrames_ < INT_MAX) ++failedFrames_;
+  dueFrom_ = lastFlipTime_;
+  duePeriods_ = n > 1 ? n : 1;
+  dueFromStamp_ = false;
+  lastFlip_.update();
   totalFailedFrames_ += failedFrames_;
-  if (failedFrames_ == 0 && n > 1) lastInterval_ = n * T;
   totalFrames_ += n;
   logFlip(n);
 }
@@ -61,8 +69,18 @@ void Canvas::flip(int n) {
   drawOverlays();
   glFlush();
   swapBuffers(true);
-  const double threshold = (n - 0.5) * frameDuration_;
-  while (!(msecSince(lastFlip_) > threshold)) {
+  if (n > 1) {
+    // Held from its own onset: the next swap, made after n - 0.5 periods, lands on the
+    // retrace n periods after this frame's.
+    const double threshold = (n - 0.5) * frameDuration_;
+    while (!(msecSince(lastFlipTime_) > threshold)) {
+    }
+  } else if (n == 1) {
+    // One period: the swap has waited for its retrace; a swap that returned early is held
+    // half a period from the flip before, as it always was.
+    const double threshold = 0.5 * frameDuration_;
+    while (!(msecSince(lastFlip_) > threshold)) {
+    }
   }
   countFrames(n);
 }
@@ -101,6 +119,8 @@ void Canvas::initFPS() {
 void Canvas::watchFPS() {
   fpsChecking_ = true;
   lastFlip_.update();
+  dueFrom_ = lastFlip_;
+  dueFromStamp_ = true;
 }
 
 void Canvas::displayFPS() {
@@ -112,9 +132,10 @@ void Canvas::displayFPS() {
   const double x = box.right - 10;
   var<long>(totalFailedFrames_, x, box.top + 20, Color::red, false);
   var<long>(static_cast<long>(totalFailedFrames_) + totalFrames_, x, box.top + h + 20, Color::white, false);
-  const Color third = failedFrames_ > 0                               ? Color::red
-                      : lastInterval_ + frameTolerance_ > frameDuration_ ? Color::cyan
-                                                                         : Color::white;
+  // Red for a missed frame; cyan for one on time but later than the tolerance allows.
+  const Color third = failedFrames_ > 0                  ? Color::red
+                      : lastLateness_ > frameTolerance_ ? Color::cyan
+                                                        : Color::white;
   var<int>(static_cast<int>(lastInterval_), x, box.top + 2 * h + 20, third, false);
 }
 

@@ -13,4 +13,11 @@ int missedPeriods(double interval, int periods, double period) {
   return over < INT_MAX ? static_cast<int>(over) : INT_MAX;
 }
 
+int missedAfterStamp(double interval, double period, double tolerance) {
+  if (!(period > 0)) return 0;
+  const double over = std::ceil((interval - tolerance) / period) - 1.0;
+  if (!(over > 0)) return 0;
+  return over < INT_MAX ? static_cast<int>(over) : INT_MAX;
+}
+
 }  // namespace Oculomata

@@ -8,6 +8,8 @@ namespace Oculomata {
 void Canvas::startFrameTiming() {
   openTime_ = lastFlip_;
   lastFlipTime_ = previousFlipTime_ = openTime_;
+  dueFrom_ = openTime_;
+  dueFromStamp_ = true;
   flipCount_ = 0;
   frameLog_.record(false);
   frameLog_.clear();

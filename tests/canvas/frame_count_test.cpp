@@ -29,3 +29,13 @@ TEST(FrameCount, EdgesOfTheCount) {
   EXPECT_EQ(missedPeriods(1e300, 1, T), INT_MAX);  // a pause too long to count
   EXPECT_EQ(missedPeriods(50.0, 1, 0.0), 0);      // no period known
 }
+
+// From a stamp taken between retraces the first retrace after it, within a period, was due.
+TEST(FrameCount, FromAStampTheFirstRetraceIsDue) {
+  const double T = 1000.0 / 60.0;
+  const struct {
+    double interval;
+    int missed;
+  } cases[] = {{0.5, 0}, {T, 0}, {T + 0.15, 0}, {T + 1.0, 1}, {2 * T, 1}, {2 * T + 1.0, 2}, {-3.0, 0}};
+  for (const auto& c : cases) EXPECT_EQ(missedAfterStamp(c.interval, T, 0.2), c.missed) << c.interval;
+}

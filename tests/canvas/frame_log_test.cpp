@@ -2,6 +2,9 @@
 // one row per flip with what was asked and what happened, and the log's file.
 #include <unistd.h>
 
+#include <chrono>
+#include <thread>
+
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -101,9 +104,7 @@ TEST_F(FrameLogTest, OnsetsLieOnTheRetraceTicks) {
     EXPECT_NEAR(d, periods * T, 0.05) << "flip " << i;
     previous = flips[i].onset;
   }
-  // flip(n) waits (n - 0.5) periods from the previous flip, after its own swap, so how long
-  // a frame stays up also depends on the flip before it; the log records what happened
-  // (interval_ms), which the other tests compare with the flips made.
+  // How long each frame stayed is what the tests below compare with the flips made.
 }
 
 TEST_F(FrameLogTest, OnsetIsTheTickTheSwapWasPacedTo) {
@@ -161,6 +162,139 @@ TEST_F(FrameLogTest, TheLogHasOneRowPerFlipAsAskedAndAsShown) {
   // Frame numbers count every flip, so the unrecorded one leaves a gap of one.
   EXPECT_EQ(rows[flips.size() - 2].frame, rows[flips.size() - 3].frame + 2);
   EXPECT_EQ(rows.back().frame, rows[rows.size() - 2].frame + 1);
+}
+
+namespace {
+// A flip in a sequence: flip(n), or flipAfter(n), after some work.
+struct Asked {
+  int n;
+  bool after;
+  int workMs;
+};
+
+std::string describe(const std::vector<Asked>& seq) {
+  std::string out;
+  for (const Asked& a : seq)
+    out += std::string(a.after ? "flipAfter(" : "flip(") + std::to_string(a.n) + ")" +
+           (a.workMs ? "+" + std::to_string(a.workMs) + "ms" : "") + " ";
+  return out;
+}
+}  // namespace
+
+// A frame stays the periods asked of it, counted from its own onset, whatever came before;
+// a frame that stays longer is counted as missed, once, at the onset that came late.
+TEST_F(FrameLogTest, EachFrameIsHeldItsPeriodsFromItsOwnOnset) {
+  const double T = period();
+  auto flips = [](int k, int n) {
+    std::vector<Asked> seq(static_cast<size_t>(k), Asked{1, false, 0});
+    seq.push_back({n, false, 0});
+    return seq;
+  };
+  const int overrun = static_cast<int>(2.5 * T);  // work that lands the swap late
+  const std::vector<std::vector<Asked>> sequences = {
+      flips(5, 2),
+      flips(5, 6),
+      flips(5, 30),
+      {{1, false, 0}, {3, false, 0}, {1, false, 0}, {3, false, 0}, {1, false, 0}, {3, false, 0}},
+      {{2, true, 0}, {5, false, 0}},
+      {{1, false, 0}, {10, false, overrun}},
+      {{1, false, 0}, {3, false, overrun}, {2, true, 0}},
+  };
+  for (const std::vector<Asked>& seq : sequences) {
+    SCOPED_TRACE(describe(seq));
+    canvas->flip(1);
+    canvas->initFPS();
+    std::vector<Flip> done;
+    for (const Asked& a : seq) {
+      if (a.workMs) std::this_thread::sleep_for(std::chrono::milliseconds(a.workMs));
+      done.push_back(run(a.n, a.after));
+      EXPECT_NEAR(canvas->getLastInterval(),
+                  msBetween(done.size() > 1 ? done[done.size() - 2].onset : done.back().onset, done.back().onset),
+                  done.size() > 1 ? 1e-6 : 1e9);
+    }
+    done.push_back(run(1, false));  // the onset that ends the last frame asked
+    int failed = 0;
+    for (size_t i = 1; i < done.size(); ++i) {
+      const int asked = done[i - 1].n;
+      const int held = static_cast<int>(std::lround(msBetween(done[i - 1].onset, done[i].onset) / T));
+      // Never shorter than asked; longer only where a miss is counted for it.
+      EXPECT_EQ(held, asked + done[i].failed) << "frame " << i - 1;
+      if (i < done.size() - 1 && seq[i].workMs > 0) {
+        EXPECT_GE(done[i].failed, 1) << "overrun not counted";
+      }
+      failed += done[i].failed;
+    }
+    EXPECT_EQ(canvas->getTotalFailedFrames(), failed + done.front().failed);
+  }
+}
+
+// The screen, polled from a connection of its own, shows each frame about as long as the
+// log says; and the log says the frame shown with flip(6) after flip() stayed six periods.
+TEST_F(FrameLogTest, ThePolledScreenAgreesWithTheLog) {
+  const double T = period();
+  const int colours[][3] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 0}, {0, 255, 255}, {255, 0, 255}};
+  const int hold[] = {1, 1, 6, 1, 2, 1};
+  canvas->flip(1);
+  CanvasTest::PixelPoller poller(0, 0);
+  std::vector<Flip> done;
+  for (size_t k = 0; k < 6; ++k) {
+    canvas->clear(Color::black, Canvas::BACK);
+    canvas->rect(Rectangle(0, 0, 3, 3), Color(colours[k][0] / 255.0, colours[k][1] / 255.0, colours[k][2] / 255.0));
+    done.push_back(run(hold[k], false));
+  }
+  canvas->clear(Color::black, Canvas::BACK);
+  done.push_back(run(1, false));
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));  // the poller sees the last frame
+  const std::vector<CanvasTest::PixelPoller::Sample> samples = poller.stop();
+  ASSERT_FALSE(samples.empty());
+  // When each colour was first and last seen; the last frame is black.
+  std::vector<Clock> firstSeen(7, Clock(0ull)), lastSeen(7, Clock(0ull));
+  for (const auto& s : samples)
+    for (size_t k = 0; k < 7; ++k) {
+      const CanvasTest::RGB want = k < 6 ? CanvasTest::RGB{colours[k][0], colours[k][1], colours[k][2]} : black;
+      if (!(s.colour == want) || (k == 6 && firstSeen[5].ticks == 0)) continue;
+      if (firstSeen[k].ticks == 0) firstSeen[k] = Clock(s.at);
+      lastSeen[k] = Clock(s.at);
+    }
+  for (size_t k = 0; k < 7; ++k) ASSERT_NE(firstSeen[k].ticks, 0u) << "colour " << k << " never seen";
+  for (size_t k = 0; k < 6; ++k) {
+    const double logged = msBetween(done[k].onset, done[k + 1].onset);
+    if (done[k + 1].failed == 0) {
+      EXPECT_NEAR(logged, hold[k] * T, 0.05) << "frame " << k;
+    }
+    // The polls bound how long the frame was on the screen; a swap reaches the screen up
+    // to a period before the tick it is paced to, so the log's interval is within a period
+    // of it. Polls that came late only widen the bounds.
+    const double shortest = msBetween(firstSeen[k], lastSeen[k]);
+    const double longest = k == 0 ? 1e9 : msBetween(lastSeen[k - 1], firstSeen[k + 1]);
+    const double slack = T + 2.0;
+    EXPECT_LE(shortest, logged + slack) << "frame " << k << " logged " << logged << " ms";
+    EXPECT_GE(longest, logged - slack) << "frame " << k << " logged " << logged << " ms";
+  }
+}
+
+// Each frame held with flipAfter(3) counts as missed exactly the periods its onset shows.
+TEST_F(FrameLogTest, HeldFramesCountAMissOnlyWhereTheLogShowsOne) {
+  const std::string path = tempPath("held.csv");
+  const double T = period();
+  canvas->recordFrames(true);
+  const unsigned long heldBefore = canvas->frameLogSize();
+  canvas->flipAfter(3);
+  for (int i = 0; i < 60; ++i) canvas->flipAfter(3);
+  canvas->recordFrames(false);
+  canvas->saveFrameLog(path);
+  std::string header;
+  std::vector<CsvRow> rows = readLog(path, header);
+  std::remove(path.c_str());
+  ASSERT_EQ(rows.size(), heldBefore + 61);
+  int onTime = 0;
+  for (size_t i = heldBefore + 1; i < rows.size(); ++i) {
+    const int shown = static_cast<int>(std::lround(rows[i].interval / T));
+    const int missed = shown > 3 ? shown - 3 : 0;
+    EXPECT_EQ(rows[i].failed, missed) << "frame " << rows[i].frame << ", interval " << rows[i].interval;
+    if (missed == 0) ++onTime;
+  }
+  EXPECT_GT(onTime, 0);
 }
 
 TEST_F(FrameLogTest, DisplayForwardsToTheDefaultCanvas) {

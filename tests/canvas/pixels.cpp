@@ -1,5 +1,7 @@
 #include "pixels.h"
 
+#include "platform/clock.h"
+
 #include <GL/gl.h>
 #include <GL/glx.h>
 #include <X11/Xlib.h>
@@ -82,6 +84,32 @@ Snapshot readScreen() {
   }
   XCloseDisplay(d);
   return s;
+}
+
+PixelPoller::PixelPoller(int x, int y) {
+  samples_.reserve(1u << 18);
+  thread_ = std::thread([this, x, y] {
+    Display* d = XOpenDisplay(nullptr);
+    if (!d) return;
+    const Window root = RootWindow(d, DefaultScreen(d));
+    while (!stop_.load() && samples_.size() < samples_.capacity()) {
+      XImage* img = XGetImage(d, root, x, y, 1, 1, AllPlanes, ZPixmap);
+      const Oculomata::Clock now;
+      if (!img) break;
+      const unsigned long p = XGetPixel(img, 0, 0);
+      XDestroyImage(img);
+      samples_.push_back({now.ticks, RGB{int((p >> 16) & 0xff), int((p >> 8) & 0xff), int(p & 0xff)}});
+    }
+    XCloseDisplay(d);
+  });
+}
+
+PixelPoller::~PixelPoller() { stop(); }
+
+std::vector<PixelPoller::Sample> PixelPoller::stop() {
+  stop_ = true;
+  if (thread_.joinable()) thread_.join();
+  return std::move(samples_);
 }
 
 }  // namespace CanvasTest

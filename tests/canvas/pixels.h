@@ -1,7 +1,9 @@
 #pragma once
 // Reading back what a canvas drew: the current read buffer through glReadPixels, or the
 // window's visible contents through XGetImage on a connection of its own.
+#include <atomic>
 #include <cstdint>
+#include <thread>
 #include <vector>
 
 namespace CanvasTest {
@@ -39,5 +41,26 @@ void holdDriver();
 Snapshot readBuffer(int width, int height);
 // The root window of the X display named by DISPLAY.
 Snapshot readScreen();
+
+// Polls one pixel of the root window of DISPLAY from a thread and connection of its own,
+// stamping each reading with the framework's clock, until stop().
+class PixelPoller {
+public:
+  struct Sample {
+    uint64_t at;  // clock ticks
+    RGB colour;
+  };
+  PixelPoller(int x, int y);
+  ~PixelPoller();
+  PixelPoller(const PixelPoller&) = delete;
+  PixelPoller& operator=(const PixelPoller&) = delete;
+  // Stops polling and hands over the readings, oldest first.
+  std::vector<Sample> stop();
+
+private:
+  std::atomic<bool> stop_{false};
+  std::vector<Sample> samples_;
+  std::thread thread_;
+};
 
 }  // namespace CanvasTest

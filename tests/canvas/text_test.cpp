@@ -140,6 +140,7 @@ TEST_F(TextTest, EveryPrintableGlyphFitsItsWidthAndRows) {
 
 TEST_F(TextTest, ReadoutBoxAndItsThreeNumbers) {
   canvas->flip(1);
+  canvas->flip(1);  // due one period after the one before
   canvas->initFPS();
   canvas->clear(Color::white, Canvas::BACK);
   canvas->displayFPS();
@@ -167,7 +168,7 @@ TEST_F(TextTest, ReadoutBoxAndItsThreeNumbers) {
   int x = 1000;
   for (auto it = text.rbegin(); it != text.rend(); ++it, x -= 12) addSegmentGlyph(third, digitMask[*it - '0'], x, 65);
   const bool late = canvas->lastFailedFrames() > 0;
-  const bool close = canvas->getLastInterval() + 0.2 > canvas->getFrameDuration();
+  const bool close = canvas->getLastInterval() > canvas->getFrameDuration() + 0.2;
   const RGB thirdColour = late ? RGB{255, 0, 0} : close ? RGB{0, 255, 255} : white;
   for (int y = 1; y <= 77; ++y)
     for (int xx = 924; xx <= 1022; ++xx) {
