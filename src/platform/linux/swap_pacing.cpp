@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "swap_check.h"
 #include "x_error_trap.h"
 
 namespace Oculomata {
@@ -65,6 +66,24 @@ bool requestSwapInterval(::Display* display, int screen, GLXDrawable window) {
   }
   return ok;
 }
+
+// Times a few swaps after one that settles the queue, for swapsWaitForRetrace. Each swap
+// clears the back buffer first, so a driver cannot skip it; the canvas clears both buffers
+// when it opens anyway.
+std::vector<uint64_t> timeSwaps(::Display* display, GLXDrawable window) {
+  std::vector<uint64_t> stamps;
+  glClear(GL_COLOR_BUFFER_BIT);
+  glXSwapBuffers(display, window);
+  glFinish();
+  stamps.push_back(monotonicNow());
+  for (int i = 0; i < kCheckedSwaps; ++i) {
+    glClear(GL_COLOR_BUFFER_BIT);
+    glXSwapBuffers(display, window);
+    glFinish();
+    stamps.push_back(monotonicNow());
+  }
+  return stamps;
+}
 }  // namespace
 
 bool hasExtension(const char* list, const char* name) {
@@ -82,8 +101,9 @@ void SwapPacer::start(::Display* display, int screen, GLXDrawable window, double
   display_ = display;
   window_ = window;
   period_ = 1e9 / (rate > 0 ? rate : 60.0);
+  // Swap control is trusted only once timed swaps show that it paces them.
+  virtual_ = !requestSwapInterval(display, screen, window) || !swapsWaitForRetrace(timeSwaps(display, window), period_);
   origin_ = monotonicNow();
-  virtual_ = !requestSwapInterval(display, screen, window);
   spinWindow_.reset();
   // The kernel may defer a sleeper's wake-up by the thread's timer slack (50 us by
   // default); the virtual retrace asks for the finest, so its sleeps end on time.
