@@ -107,3 +107,10 @@ TEST_F(FrameStoreTest, FlipAfterWithoutAuxBuffersShowsAndKeepsTheFrame) {
   EXPECT_EQ(drawBuffer, GL_BACK);
   EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
+
+// Software GLX keeps the front buffer as a client-side copy that a swap leaves behind, so
+// drawing into it starts from what the window shows; the canvas found that out by a swap.
+TEST_F(FrameStoreTest, TheFrontBufferIsKnownToBeACopyOnSoftwareGlx) {
+  ASSERT_NE(AuxFramebuffer::active(), nullptr);
+  EXPECT_TRUE(AuxFramebuffer::active()->frontIsCopy);
+}

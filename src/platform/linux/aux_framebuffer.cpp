@@ -1,9 +1,11 @@
 #include "aux_framebuffer.h"
 
+#include "platform_gl.h"  // first: it asks for the entry points the GL headers declare
+
+#include <GL/glx.h>
 #include <X11/Xutil.h>
 
 #include "platform/aux_buffers.h"
-#include "platform_gl.h"
 
 namespace Oculomata {
 
@@ -14,6 +16,32 @@ AuxFramebuffer* current = nullptr;
 
 GLenum attachment(AuxBuffers::Buffer b) {
   return b == AuxBuffers::AUX0 ? GL_COLOR_ATTACHMENT0 : GL_COLOR_ATTACHMENT1;
+}
+
+// Whether the front buffer of the context current on window is a client-side copy that
+// swaps do not update: after a swap the real front buffer holds what was swapped. The two
+// colours are nearly black, so the probe does not show; both buffers are cleared later.
+bool frontBufferIsCopy(::Display* display, Window window) {
+  glPushAttrib(GL_COLOR_BUFFER_BIT | GL_SCISSOR_BIT | GL_PIXEL_MODE_BIT);
+  glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
+  glDisable(GL_SCISSOR_TEST);
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  glDrawBuffer(GL_FRONT);
+  glClearColor(0.0f, 0.0f, 1.0f / 255.0f, 1.0f);
+  glClear(GL_COLOR_BUFFER_BIT);
+  glFinish();
+  glDrawBuffer(GL_BACK);
+  glClearColor(0.0f, 0.0f, 2.0f / 255.0f, 1.0f);
+  glClear(GL_COLOR_BUFFER_BIT);
+  glXSwapBuffers(display, window);
+  glFinish();
+  glReadBuffer(GL_FRONT);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  unsigned char pixel[4] = {0, 0, 0, 0};
+  glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+  glPopClientAttrib();
+  glPopAttrib();
+  return pixel[2] != 2;
 }
 
 bool isAux(AuxBuffers::Buffer b) { return b == AuxBuffers::AUX0 || b == AuxBuffers::AUX1; }
@@ -92,11 +120,12 @@ void AuxFramebuffer::destroy() {
 void AuxFramebuffer::attachWindow(::Display* d, Window w) {
   display = d;
   window = w;
-  frontStale = true;
+  frontIsCopy = frontBufferIsCopy(d, w);
+  frontStale = frontIsCopy;
 }
 
 void AuxFramebuffer::refreshFront() {
-  if (!frontStale || !display || !window) return;
+  if (!frontIsCopy || !frontStale || !display || !window) return;
   frontStale = false;
   XImage* image = XGetImage(display, window, 0, 0, width, height, AllPlanes, ZPixmap);
   if (!image) return;

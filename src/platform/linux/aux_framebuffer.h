@@ -18,17 +18,19 @@ public:
   static void activate(AuxFramebuffer* fb);
   static AuxFramebuffer* active();
 
-  // The window whose front buffer FRONT means. On software GLX the front buffer is a
-  // client-side copy that swaps do not update, and a flush after drawing into it shows
-  // the whole copy: it is refreshed from the window before drawing into it after a swap.
+  // The window whose front buffer FRONT means (the context must be current on it). On
+  // software GLX the front buffer is a client-side copy that swaps do not update, and a
+  // flush after drawing into it shows the whole copy: it is refreshed from the window
+  // before drawing into it after a swap. One swap, made here, tells whether it is a copy.
   void attachWindow(::Display* display, Window window);
-  // Called after every swap: the front copy no longer matches the window.
-  void swapped() { frontStale = true; }
-  // Loads what the window shows into the front buffer when a swap made it stale.
+  // Called after every swap: a front copy no longer matches the window.
+  void swapped() { frontStale = frontIsCopy; }
+  // Loads what the window shows into a front copy when a swap made it stale.
   void refreshFront();
 
   ::Display* display = nullptr;
   Window window = 0;
+  bool frontIsCopy = true;  // the front buffer is a client-side copy (software GLX)
   bool frontStale = true;
   unsigned int framebuffer = 0;
   unsigned int renderbuffers[2] = {0, 0};
