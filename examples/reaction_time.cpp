@@ -99,9 +99,8 @@ void ReactionTime() {
   bool quit = false;
   int done = 0;
   for (int trial = 1; trial <= trials && !quit; ++trial) {
-    // The foreperiod: a blank frame held for a whole number of periods, then the square.
-    // flipAfter(n) holds its frame exactly n periods; flip(n) counts its n periods from the
-    // flip before it, so after a shorter wait it may show its frame a period less.
+    // The foreperiod: a blank frame held for a whole number of periods from its onset,
+    // then the square.
     const int foreFrames = std::max(1, static_cast<int>(std::lround(Oculomata::random(kForeperiodMin, kForeperiodMax) / T)));
     Input::flushEvents();  // presses of the pause before count for nothing
     blank(canvas, fixation);
