@@ -81,7 +81,8 @@ start_weston() {
   WESTON_PID=$!
   local number=""
   for _ in $(seq 600); do
-    number=$(sed -n 's/.*xserver listening on display :\([0-9]*\).*/\1/p' "$WESTON_RUNTIME/weston.log" 2>/dev/null | head -n 1)
+    # (the log appears a moment after weston starts)
+    number=$(sed -n 's/.*xserver listening on display :\([0-9]*\).*/\1/p' "$WESTON_RUNTIME/weston.log" 2>/dev/null | head -n 1 || true)
     [ -n "$number" ] && break
     kill -0 "$WESTON_PID" 2>/dev/null || break
     sleep 0.1
