@@ -2,7 +2,7 @@
 # shellcheck shell=bash
 
 BUILD_PACKAGES="cmake g++ make pkg-config libgtest-dev libgmock-dev libx11-dev libxrandr-dev libxi-dev libxtst-dev libgl-dev libglx-dev libpng-dev zlib1g-dev clang libclang-rt-14-dev"
-RUN_PACKAGES="xvfb libgl1-mesa-dri xdotool x11-apps imagemagick x11-xserver-utils x11-utils xserver-xorg-core xserver-xorg-video-dummy python3-matplotlib x11-xkb-utils"
+RUN_PACKAGES="xvfb libgl1-mesa-dri xdotool x11-apps imagemagick x11-xserver-utils x11-utils xserver-xorg-core xserver-xorg-video-dummy python3-matplotlib x11-xkb-utils weston xwayland"
 
 # Installs the Debian packages that are missing, as root or through sudo.
 ensure_packages() {
@@ -65,4 +65,59 @@ build_tree() {
   shift
   cmake -S . -B "$dir" "$@" >/dev/null
   cmake --build "$dir" -j "$(nproc)"
+}
+
+# Starts a private weston (headless backend, GL renderer, XWayland) in a runtime folder of
+# its own and sets DISPLAY to its XWayland; sets WESTON_PID and WESTON_RUNTIME. The
+# caller's EXIT trap should call stop_weston.
+start_weston() {
+  exit_on_signals
+  WESTON_RUNTIME=$(mktemp -d)
+  chmod 700 "$WESTON_RUNTIME"
+  env -u DISPLAY -u WAYLAND_DISPLAY XDG_RUNTIME_DIR="$WESTON_RUNTIME" setsid weston \
+    --backend=headless-backend.so --use-gl --xwayland --debug --idle-time=0 \
+    --width=1024 --height=768 --socket=oculomata-wayland --log="$WESTON_RUNTIME/weston.log" \
+    >/dev/null 2>&1 &
+  WESTON_PID=$!
+  local number=""
+  for _ in $(seq 600); do
+    # (the log appears a moment after weston starts)
+    number=$(sed -n 's/.*xserver listening on display :\([0-9]*\).*/\1/p' "$WESTON_RUNTIME/weston.log" 2>/dev/null | head -n 1 || true)
+    [ -n "$number" ] && break
+    kill -0 "$WESTON_PID" 2>/dev/null || break
+    sleep 0.1
+  done
+  if [ -z "$number" ]; then
+    echo "weston did not start XWayland" >&2
+    cat "$WESTON_RUNTIME/weston.log" >&2 || true
+    stop_weston
+    return 1
+  fi
+  export DISPLAY=":$number"
+}
+
+stop_weston() {
+  if [ -n "${WESTON_PID:-}" ]; then
+    kill -- "-$WESTON_PID" 2>/dev/null || kill "$WESTON_PID" 2>/dev/null || true
+    wait "$WESTON_PID" 2>/dev/null || true
+    WESTON_PID=""
+  fi
+  [ -n "${WESTON_RUNTIME:-}" ] && rm -rf "$WESTON_RUNTIME"
+  WESTON_RUNTIME=""
+}
+
+# Saves a picture of what the screen shows as $1: the compositor's output under weston
+# (what a viewer sees, panels included), else the X root window.
+grab_screen() {
+  local target=$1
+  if [ -n "${WESTON_RUNTIME:-}" ]; then
+    local shots="$WESTON_RUNTIME/shots"
+    mkdir -p "$shots"
+    rm -f "$shots"/*.png
+    (cd "$shots" && XDG_RUNTIME_DIR="$WESTON_RUNTIME" WAYLAND_DISPLAY=oculomata-wayland \
+      weston-screenshooter >/dev/null 2>&1)
+    mv "$shots"/*.png "$target"
+  else
+    import -window root "$target"
+  fi
 }

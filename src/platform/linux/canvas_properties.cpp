@@ -13,6 +13,7 @@
 #include <string>
 
 #include "aux_framebuffer.h"
+#include "desktop_window.h"
 #include "fullscreen_window.h"
 #include "core/exception.h"
 #include "lost_server.h"
@@ -163,7 +164,8 @@ void takeScreen(APICanvasProperties::Impl& s) {
   XVisualInfo* visual = glXChooseVisual(d, s.screen, attributes);
   if (!visual) fail("No double-buffered RGB OpenGL visual on the X display " + displayName() + ".");
 
-  s.screenWindow.open(d, s.screen, *visual, s.width, s.height);
+  s.screenWindow.open(d, s.screen, *visual, s.width, s.height,
+                      chooseCanvasWindowKind(readDesktopFacts(d, s.screen)));
   const Window window = s.screenWindow.window;
 
   bool current = false;
@@ -217,6 +219,12 @@ void APICanvasProperties::generateCanvasInstance(int width, int height, int dept
     if (!depthOk || !findScreenMode(s.display, s.screen, width, height, refresh, target))
       fail("Specified display mode was not available.");
     if (!currentScreenMode(s.display, s.screen, s.savedMode))
+      fail("Specified display mode was not available.");
+    // XWayland keeps its root window at the output's size whatever mode it reports, and
+    // the compositor sizes a full-screen window to the output: only the current size is
+    // a mode a canvas can have there.
+    if ((target.width != s.savedMode.width || target.height != s.savedMode.height) &&
+        readDesktopFacts(s.display, s.screen).xwayland)
       fail("Specified display mode was not available.");
     s.refreshRate = reportedRate(target);
     const bool switching = target.sizeIndex != s.savedMode.sizeIndex || target.rate != s.savedMode.rate;
