@@ -11,6 +11,7 @@
 #include "canvas/canvas.h"
 #include "core/exception.h"
 #include "platform/clock.h"
+#include "platform/file_replacement.h"
 
 namespace Oculomata {
 
@@ -64,7 +65,9 @@ void FrameLog::clear() {
 }
 
 bool FrameLog::write(const std::string& path, std::string& reason) const {
-  std::FILE* f = std::fopen(path.c_str(), "w");
+  // The old file is replaced only by a complete new one.
+  APIFileReplacement out;
+  std::FILE* f = out.open(path);
   if (!f) {
     reason = std::strerror(errno);
     return false;
@@ -76,13 +79,16 @@ bool FrameLog::write(const std::string& path, std::string& reason) const {
                  static_cast<long>(r.periods), milliseconds(r.onset), milliseconds(r.interval),
                  static_cast<long>(r.failed));
   }
-  bool ok = !std::ferror(f);
-  if (!ok) reason = std::strerror(errno);
-  if (std::fclose(f) != 0 && ok) {
-    ok = false;
+  if (std::ferror(f)) {
     reason = std::strerror(errno);
+    out.abandon();
+    return false;
   }
-  return ok;
+  if (!out.commit()) {
+    reason = std::strerror(errno);
+    return false;
+  }
+  return true;
 }
 
 void FrameLog::save(const std::string& path) const {
@@ -94,11 +100,27 @@ void FrameLog::save(const std::string& path) const {
 
 const std::string& FrameLog::environmentPath() { return startPath; }
 
+std::string FrameLog::environmentPathFor(unsigned opening) {
+  if (startPath.empty() || opening <= 1) return startPath;
+  // frames.csv, frames-2.csv, frames-3.csv ...: the number goes before the extension.
+  const std::string::size_type slash = startPath.find_last_of("/\\");
+  const std::string::size_type dot = startPath.rfind('.');
+  const bool hasExtension = dot != std::string::npos && (slash == std::string::npos || dot > slash + 1);
+  const std::string number = "-" + std::to_string(opening);
+  return hasExtension ? startPath.substr(0, dot) + number + startPath.substr(dot) : startPath + number;
+}
+
+void FrameLog::claimEnvironmentPath() {
+  static unsigned openings = 0;  // canvases opened with the environment's log; main thread
+  environmentFile_ = environmentPathFor(++openings);
+}
+
 void FrameLog::saveToEnvironmentPath() const {
-  if (startPath.empty()) return;
+  const std::string& path = environmentFile_.empty() ? startPath : environmentFile_;
+  if (path.empty()) return;
   std::string reason;
-  if (!write(startPath, reason)) {
-    std::printf("Oculomata: could not write the frame log to \"%s\": %s.\n", startPath.c_str(), reason.c_str());
+  if (!write(path, reason)) {
+    std::printf("Oculomata: could not write the frame log to \"%s\": %s.\n", path.c_str(), reason.c_str());
     std::fflush(stdout);
   }
 }

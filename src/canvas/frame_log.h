@@ -60,7 +60,13 @@ public:
   // The path named by OCULOMATA_FRAME_LOG when the program started (relative paths taken
   // from the folder it started in), or empty.
   static const std::string& environmentPath();
-  // Saves to the environment's path; a failure is one line on standard output, never thrown.
+  // The file for the log of the n-th canvas opened with the environment's log: the path
+  // itself for the first, then the path with -n before its extension (frames-2.csv ...).
+  static std::string environmentPathFor(unsigned opening);
+  // Takes the file of the next canvas opened with the environment's log for this log.
+  void claimEnvironmentPath();
+  // Saves to the file claimed (the environment's path when none was); a failure is one line
+  // on standard output, never thrown.
   void saveToEnvironmentPath() const;
   // While this log is set to be written to the environment's path, a program that ends by
   // exit() with its canvas still open writes it too.
@@ -71,6 +77,7 @@ private:
   bool write(const std::string& path, std::string& reason) const;
 
   std::unique_ptr<Row[]> rows_;
+  std::string environmentFile_;  // where saveToEnvironmentPath() writes
   unsigned long first_ = 0, count_ = 0, dropped_ = 0;
   bool on_ = false;
 };

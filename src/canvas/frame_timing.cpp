@@ -16,6 +16,7 @@ void Canvas::startFrameTiming() {
   environmentLog_ = !FrameLog::environmentPath().empty();
   if (environmentLog_) {
     frameLog_.record(true);
+    frameLog_.claimEnvironmentPath();
     frameLog_.writeAtExit(true);
   }
 }

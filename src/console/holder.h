@@ -35,6 +35,16 @@ public:
   static Color bgcolor_;
 };
 
+// The values a double variable's steps land on: its initial value plus whole steps, so
+// that repeated steps give the decimals shown on the console (0.5 + 12 x 0.05 is 1.1).
+struct DoubleGrid {
+  double origin = 0;  // the variable's value when it was registered
+  double major = 0;
+  double minor = 0;
+  // The value one step of size from v, up (sign +1) or down (-1).
+  double step(double v, double size, int sign) const;
+};
+
 template <class T>
 class VariableMonitor_Holder_Instance : public VariableMonitor_Holder {
   static_assert(std::is_same_v<T, int> || std::is_same_v<T, double>,
@@ -42,7 +52,9 @@ class VariableMonitor_Holder_Instance : public VariableMonitor_Holder {
 
 public:
   // Holds v (not owned); steps zero, label "Untitled", the default range.
-  explicit VariableMonitor_Holder_Instance(T* v) : variable_(v) {}
+  explicit VariableMonitor_Holder_Instance(T* v) : variable_(v) {
+    if constexpr (std::is_same_v<T, double>) grid_.origin = *v;
+  }
 
   void* ptr() override { return variable_; }
   void draw(double x, double y, bool active, int) override;
@@ -65,6 +77,7 @@ private:
   T minorStep_{};
   Range range_;
   std::string label_ = "Untitled";
+  DoubleGrid grid_;  // used by double variables only
 };
 
 extern template class VariableMonitor_Holder_Instance<int>;

@@ -24,6 +24,4 @@ void Input::stopListener() {
 
 void Input::setEmergencyChord(bool on) { APIInputProperties::setEmergencyChord(on); }
 
-void Input::wait(Keyboard::KeyCode code, Keyboard::KeyState) { Keyboard::wait(code); }
-
 }  // namespace Oculomata

@@ -28,8 +28,9 @@ public:
   // Switches the emergency key chord (Control + Shift + Escape held for one second ends the
   // program with status 130, where the platform has one) on or off; on by default.
   static void setEmergencyChord(bool on);
-  // Keyboard::wait: ends the process with exit status 50.
-  [[noreturn]] static void wait(Keyboard::KeyCode code, Keyboard::KeyState state);
+  // Keyboard::wait: returns once the key reaches the state (a new press or release, or down
+  // now or when it comes), sleeping meanwhile.
+  static void wait(Keyboard::KeyCode code, Keyboard::KeyState state) { Keyboard::wait(code, state); }
 
   // The oldest key or button event not yet read, with the time it arrived; false when
   // there is none. Key repeats are not events. Main thread only.

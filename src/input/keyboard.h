@@ -1,5 +1,5 @@
 #pragma once
-// The keyboard facade: fixed key numbers and the four questions a query can ask.
+// The keyboard facade: fixed key numbers, the four questions a query can ask, and waits.
 
 namespace Oculomata {
 
@@ -30,10 +30,15 @@ public:
   static bool getKey(KeyCode code, KeyState state) { return get(code, state); }
   // Drops pending pushed and released latches; PRESSED is unaffected.
   static void refresh();
-  // Not realised: ends the process at once with exit status 50.
-  [[noreturn]] static void wait(KeyCode code, bool state = true);
-  // Not realised: ends the process at once with exit status 50.
-  [[noreturn]] static void allReleased();
+  // Returns once the key is down (state true) or up (false), now or when it comes; sleeps
+  // meanwhile. Throws Exception "API Error" when no key can ever change. Main thread only.
+  static void wait(KeyCode code, bool state = true);
+  // Returns once the key reaches state: PUSHED a press, RELEASED a release, either coming
+  // after the call (its latch is then taken); PRESSED or PREVIOUS as their queries answer,
+  // now or when it comes. Sleeps meanwhile; throws as the form above. Main thread only.
+  static void wait(KeyCode code, KeyState state);
+  // Whether no key at all is down. Main thread only.
+  static bool allReleased();
 };
 
 }  // namespace Oculomata

@@ -127,6 +127,8 @@ void Matrix::destroy() {
   elements_ = nullptr;
   hasInstance_ = false;
   size_ = 0;
+  rows_ = 0;
+  cols_ = 0;
 }
 
 bool Matrix::has_instance() const { return hasInstance_; }

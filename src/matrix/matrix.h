@@ -120,7 +120,7 @@ public:
   // If empty: element (i, j) = (lower(r) + (i-1) rstep) + (lower(c) + (j-1) cstep), upper
   // ends excluded when the spans are whole multiples of the steps.
   Matrix& set(Range r, double rstep, Range c, double cstep);
-  // Frees the elements.
+  // Frees the elements; the matrix is then 0 x 0.
   void destroy();
 
   // Number of rows.

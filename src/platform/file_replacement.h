@@ -1,7 +1,8 @@
 #pragma once
 // Writing a file as a whole: the new contents go to a temporary file in the target's
 // folder, which takes the target's place in one step once it is complete, so a write that
-// fails half way leaves the old file as it was. Used by image saving; one object per save.
+// fails half way leaves the old file as it was. Used by image saving and the frame log; one
+// object per save.
 #include <cstdio>
 #include <string>
 
@@ -15,14 +16,15 @@ public:
   APIFileReplacement(const APIFileReplacement&) = delete;
   APIFileReplacement& operator=(const APIFileReplacement&) = delete;
 
-  // Opens the file to write for path: a new temporary file beside the target (a link is
-  // followed to the file it names; an existing file's permissions are kept). Where the
-  // target cannot be replaced (it is not a plain file, or its folder takes no new file),
-  // the target itself is opened and truncated instead. Null when nothing can be opened,
-  // or when the target exists and may not be written.
+  // Opens the file to write for path: a new temporary file beside the target (links are
+  // followed to the file they name, even one not made yet; an existing file's permissions
+  // are kept). Where the target cannot be replaced (it is not a plain file, or its folder
+  // refuses new files while the file may be written), the target itself is opened and
+  // truncated instead. Null when nothing can be opened, or when the target exists and may
+  // not be written.
   std::FILE* open(const std::string& path);
-  // Flushes and closes the file, checking both, and puts the temporary file in the
-  // target's place. False on any failure, after which the target is as it was (unless it
+  // Flushes, syncs and closes the file, checking each, puts the temporary file in the
+  // target's place and syncs the folder. False on any failure, after which the target is as it was (unless it
   // was written in place) and no temporary file is left.
   bool commit();
   // Closes the file and removes the temporary file; the target stays as it was.

@@ -21,6 +21,15 @@ public:
   static void refresh();
   // Answers one question; states other than PRESSED clear the bit they report. Never blocks.
   static bool get(Keyboard::KeyCode code, Keyboard::KeyState state);
+  // Whether any key at all is down in the current row (mouse buttons are no keys).
+  static bool anyDown();
+  // A count that changes whenever the key rows may have changed; read it before a query,
+  // then hand it to waitForChange. Main thread only.
+  static unsigned long changes();
+  // Sleeps until the key rows may have changed since changes() gave seen (or a short while
+  // has passed), without spinning; where keys are read from messages it waits for one.
+  // False when no key can ever change (no listener where the platform needs one).
+  static bool waitForChange(unsigned long seen);
 };
 
 class APIMouseProperties {

@@ -1,20 +1,23 @@
 // Frame onsets and the frame log: onsets lie on the virtual retrace's ticks, the log has
 // one row per flip with what was asked and what happened, and the log's file.
+#include <dirent.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
-#include <thread>
-
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "canvas/display.h"
 #include "canvas_fixture.h"
 #include "core/exception.h"
 #include "platform/canvas_properties.h"
+#include "support/virtual_x.h"
 
 using namespace Oculomata;
 
@@ -322,6 +325,69 @@ TEST_F(FrameLogTest, AnUnwritableLogThrowsAFileAccessError) {
   } catch (const Exception& e) {
     EXPECT_EQ(e.title(), "FILE ACCESS ERROR");
     EXPECT_NE(e.message().find(path), std::string::npos) << e.message();
+  }
+}
+
+// OCULOMATA_FRAME_LOG in a program that opens several canvases: each canvas's log has a
+// file of its own, and a log that cannot be written leaves the old file as it was.
+TEST(FrameLogEnvironment, EveryCanvasKeepsItsRowsAndAFailedWriteKeepsTheOldFile) {
+  OculomataTest::VirtualX x;
+  if (!x.ok()) GTEST_SKIP() << x.error();
+  struct Case {
+    const char* label;
+    int canvases;
+    bool failingWrite;
+    std::vector<std::string> files;  // in the folder afterwards, sorted
+  };
+  const Case cases[] = {
+      {"one canvas", 1, false, {"frames.csv", "out.txt"}},
+      {"three canvases", 3, false, {"frames-2.csv", "frames-3.csv", "frames.csv", "out.txt"}},
+      {"a write that fails", 1, true, {"frames.csv", "out.txt"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    std::string folder = tempPath("envlog-XXXXXX");
+    ASSERT_NE(mkdtemp(&folder[0]), nullptr);
+    const std::string path = folder + "/frames.csv", out = folder + "/out.txt";
+    const std::string old = "old contents\n";
+    {
+      std::ofstream(path) << old;
+    }
+    const int status = OculomataTest::runCommand("OCULOMATA_FRAME_LOG='" + path + "' '" FRAME_LOG_PROBE "' " +
+                                                 std::to_string(c.canvases) + (c.failingWrite ? " limit" : "") +
+                                                 " > '" + out + "' 2>&1");
+    EXPECT_EQ(status, 0);
+    std::ifstream printed(out);
+    const std::string said((std::istreambuf_iterator<char>(printed)), std::istreambuf_iterator<char>());
+    std::vector<std::string> files;
+    if (DIR* d = opendir(folder.c_str())) {
+      while (const dirent* e = readdir(d))
+        if (e->d_name[0] != '.') files.push_back(e->d_name);
+      closedir(d);
+    }
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ(files, c.files) << "no temporary file is left";
+    if (c.failingWrite) {
+      std::ifstream in(path);
+      const std::string kept((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      EXPECT_EQ(kept, old);
+      EXPECT_NE(said.find("could not write the frame log to \"" + path + "\""), std::string::npos) << said;
+    } else {
+      // The k-th canvas made k + 2 flips after the ones made while opening.
+      unsigned long opening = 0;
+      for (int k = 1; k <= c.canvases; ++k) {
+        const std::string file = k == 1 ? path : folder + "/frames-" + std::to_string(k) + ".csv";
+        std::string header;
+        const std::vector<CsvRow> rows = readLog(file, header);
+        EXPECT_EQ(header, "frame,periods,onset_ms,interval_ms,failed") << file;
+        ASSERT_GE(rows.size(), static_cast<unsigned long>(k + 2)) << file;
+        if (k == 1) opening = rows.size() - 3;
+        EXPECT_EQ(rows.size(), opening + k + 2) << file;
+        EXPECT_EQ(rows.back().frame, opening + k + 2) << file;
+      }
+      EXPECT_EQ(said, "");
+    }
+    OculomataTest::runCommand("rm -rf '" + folder + "'");
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <string>
+#include <vector>
 
 #include "console/console.h"
 #include "console/independent.h"
@@ -191,7 +192,7 @@ TEST_F(RegistryTest, RegistrationKeepsTheFirstItemActive) {
   EXPECT_EQ(VariableMonitor_Console::activeHolder()->ptr(), &a);
 }
 
-TEST_F(RegistryTest, GreenLuminanceStopsJustAboveZero) {
+TEST_F(RegistryTest, GreenLuminanceReachesZeroExactly) {
   double g = 1.0;
   Range r;
   Independent << g | "Green luminance" | (0.0 <= r <= 1.0) | 0.05 | 0.05;
@@ -202,9 +203,62 @@ TEST_F(RegistryTest, GreenLuminanceStopsJustAboveZero) {
     h->decrement(false);
     if (g != before) accepted++;
   }
-  EXPECT_EQ(accepted, 19);
-  EXPECT_GT(g, 0.0);
-  EXPECT_LT(g, 0.05);
+  EXPECT_EQ(accepted, 20);
+  EXPECT_EQ(g, 0.0);
+}
+
+// Double steps land on the decimals the console shows, counted from the initial value, so
+// a closed bound on that grid is reached exactly and the step past it is refused.
+TEST_F(RegistryTest, DoubleStepsLandOnTheirGrid) {
+  struct Move {
+    bool up, major;
+    int times;
+  };
+  struct Case {
+    const char* name;
+    double initial;
+    bool closed;  // closed range, else open
+    double lower, upper, major, minor;
+    std::vector<Move> moves;
+    double expected;
+  };
+  const Case cases[] = {
+      {"twelve small steps from 0.5", 0.5, true, 0, 2, 1, 0.05, {{true, false, 12}}, 1.1},
+      {"ten small steps reach the closed top", 0, true, 0, 1, 1, 0.1, {{true, false, 10}}, 1.0},
+      {"past the closed top is refused", 0, true, 0, 1, 1, 0.1, {{true, false, 14}}, 1.0},
+      {"large steps reach the closed top", 0, true, 0, 1, 0.1, 0.01, {{true, true, 11}}, 1.0},
+      {"large steps down reach the closed bottom", 0.7, true, 0, 1, 0.1, 0.01, {{false, true, 9}}, 0.0},
+      {"small and large steps mix", 0.5, true, 0, 2, 0.1, 0.05,
+       {{true, false, 3}, {true, true, 7}, {false, false, 1}}, 1.3},
+      {"an open top refuses its own value", 0, false, -1, 0.3, 1, 0.1, {{true, false, 5}}, 0.2},
+      {"an open bottom stops one step above it", 0.3, false, 0, 1, 1, 0.1, {{false, false, 5}}, 0.1},
+      {"three decimals from the initial value", 0.123, true, 0, 1, 0.1, 0.001,
+       {{true, true, 3}, {true, false, 7}}, 0.43},
+      {"negative values", -0.3, true, -1, 1, 0.2, 0.1, {{false, false, 4}, {true, true, 2}}, -0.3},
+      {"a step of a seventh reaches the closed top", 0, true, 0, 1, 1.0 / 7, 0.1, {{true, true, 7}}, 1.0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    VariableMonitor_Console::initialize();
+    double v = c.initial;
+    Range r;
+    if (c.closed) {
+      Independent << v | "V" | (c.lower <= r <= c.upper) | c.major | c.minor;
+    } else {
+      Independent << v | "V" | (c.lower < r < c.upper) | c.major | c.minor;
+    }
+    VariableMonitor_Holder* h = VariableMonitor_Console::activeHolder();
+    for (const Move& m : c.moves) {
+      for (int k = 0; k < m.times; ++k) {
+        if (m.up) {
+          h->increment(m.major);
+        } else {
+          h->decrement(m.major);
+        }
+      }
+    }
+    EXPECT_EQ(v, c.expected);
+  }
 }
 
 TEST_F(RegistryTest, IntResultsBeyondTheTypeAreRefused) {

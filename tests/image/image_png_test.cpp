@@ -288,6 +288,74 @@ TEST(PngSave, AFailedSaveLeavesTheOldFileByteForByte) {
   }
 }
 
+// Targets where a save once fell back to writing in place or replaced a link: a name at
+// the folder's 255-byte limit, and a link to a file not made yet. A failing save leaves
+// them as they were; a good one replaces the named file as a whole and keeps the link.
+TEST(PngSave, EdgeTargetsAreReplacedAsAWholeOrLeftAsTheyWere) {
+  struct Target {
+    const char* label;
+    const char* saved;  // the name saved to, in the folder
+    const char* named;  // the file that gets the image
+    const char* link;   // where saved links to, or null
+  };
+  const std::string longName = std::string(251, 'k') + ".png";
+  const Target targets[] = {{"a 255-byte name", longName.c_str(), longName.c_str(), nullptr},
+                            {"a dangling link", "l.png", "real/r.png", "real/r.png"},
+                            {"a dangling absolute link", "l.png", "real/r.png", ""}};
+  const FailedSaveCase failures[] = {{"a side over the library's limit", saveTooWide},
+                                     {"a file-size limit", saveOverAFileSizeLimit}};
+  for (const Target& t : targets) {
+    for (const FailedSaveCase& c : failures) {
+      SCOPED_TRACE(std::string(t.label) + " x " + c.label);
+      TempDir dir;
+      ASSERT_EQ(mkdir(dir.file("real").c_str(), 0700), 0);
+      const std::string saved = dir.file(t.saved), named = dir.file(t.named);
+      Image good(150, 100, Image::RGB, Image::BYTE);
+      fillNoise(good);
+      std::vector<unsigned char> before;
+      if (t.link) {
+        const std::string to = *t.link ? std::string(t.link) : named;
+        ASSERT_EQ(symlink(to.c_str(), saved.c_str()), 0);
+      } else {
+        good.save(saved);
+        before = readBytes(saved);
+        ASSERT_GT(before.size(), 1000u);
+      }
+      const std::vector<std::string> entries = filesIn(dir.path());
+      const int files = openFiles();
+      struct stat st {};
+
+      EXPECT_EQ(c.save(saved), 0);
+      EXPECT_EQ(filesIn(dir.path()), entries) << "no temporary file is left";
+      EXPECT_EQ(openFiles(), files);
+      if (t.link) {
+        ASSERT_EQ(lstat(saved.c_str(), &st), 0);
+        EXPECT_TRUE(S_ISLNK(st.st_mode));
+        EXPECT_TRUE(filesIn(dir.file("real")).empty());
+      } else {
+        EXPECT_EQ(readBytes(saved), before);
+      }
+
+      // A good save: the named file is replaced by a new one, never rewritten in place.
+      ino_t oldInode = 0;
+      if (!t.link && stat(named.c_str(), &st) == 0) oldInode = st.st_ino;
+      Image next(20, 10, Image::RGB, Image::BYTE);
+      fillPattern(next);
+      next.save(saved);
+      EXPECT_EQ(filesIn(dir.path()), entries);
+      ASSERT_EQ(lstat(saved.c_str(), &st), 0);
+      EXPECT_EQ(S_ISLNK(st.st_mode), t.link != nullptr) << "the link is kept";
+      ASSERT_EQ(stat(named.c_str(), &st), 0);
+      if (oldInode) {
+        EXPECT_NE(st.st_ino, oldInode) << "written in place";
+      }
+      Image back;
+      back.load(named);
+      expectSamePixels(back, next);
+    }
+  }
+}
+
 TEST(PngSave, ASaveReplacesTheFileAndKeepsItsPermissions) {
   TempDir dir;
   const std::string path = dir.file("p.png");

@@ -1,5 +1,6 @@
 // Starts the input listener on $DISPLAY, injects key presses while it runs, then ends the
-// process through exit(7) ("exit") or Keyboard::wait ("wait"), with the listener still running.
+// process through exit(7) ("exit"), or holds the space bar down, waits for the listener to
+// see it with Keyboard::wait and calls exit(50) ("wait"), with the listener still running.
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
@@ -23,6 +24,14 @@ int main(int argc, char** argv) {
     XTestFakeKeyEvent(d, a, False, 0);
     XFlush(d);
   }
-  if (argc > 1 && std::strcmp(argv[1], "wait") == 0) Keyboard::wait(Keyboard::SPACE);
+  if (argc > 1 && std::strcmp(argv[1], "wait") == 0) {
+    const KeyCode space = XKeysymToKeycode(d, XK_space);
+    XTestFakeKeyEvent(d, space, True, 0);
+    XSync(d, False);
+    Keyboard::wait(Keyboard::SPACE);
+    XTestFakeKeyEvent(d, space, False, 0);
+    XSync(d, False);
+    std::exit(50);
+  }
   std::exit(7);
 }

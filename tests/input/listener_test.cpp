@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "core/exception.h"
 #include "platform/input_properties.h"
 
 using namespace Oculomata;
@@ -104,11 +105,18 @@ TEST(ListenerWithoutDisplay, UnreachableServerMeansNoThread) {
 // parent's listener, so its exit neither stops nor waits for the parent's thread.
 class ListenerDeathTest : public InputTest {};
 
-TEST_F(ListenerDeathTest, WaitingEndsTheProcessWithStatus50) {
-  EXPECT_EXIT(Keyboard::wait(Keyboard::SPACE), ::testing::ExitedWithCode(50), "");
-  EXPECT_EXIT(Keyboard::wait(Keyboard::SPACE, false), ::testing::ExitedWithCode(50), "");
-  EXPECT_EXIT(Keyboard::allReleased(), ::testing::ExitedWithCode(50), "");
-  EXPECT_EXIT(Input::wait(Keyboard::ESCAPE, Keyboard::PUSHED), ::testing::ExitedWithCode(50), "");
+TEST_F(ListenerDeathTest, AForkedChildHasNoListenerToWaitOn) {
+  // The child forgot the listener, so a wait that needs it throws instead of sleeping for ever.
+  auto waitInChild = [](auto wait) {
+    try {
+      wait();
+    } catch (const Exception&) {
+      std::exit(51);
+    }
+    std::exit(0);
+  };
+  EXPECT_EXIT(waitInChild([] { Keyboard::wait(Keyboard::SPACE); }), ::testing::ExitedWithCode(51), "");
+  EXPECT_EXIT(waitInChild([] { Input::wait(Keyboard::ESCAPE, Keyboard::PUSHED); }), ::testing::ExitedWithCode(51), "");
   // The parent's listener is unaffected by its children.
   tap(keycodeOf(XK_a));
   settle();
@@ -117,7 +125,8 @@ TEST_F(ListenerDeathTest, WaitingEndsTheProcessWithStatus50) {
 
 TEST_F(ListenerTest, ProcessEndsWhileItsListenerRuns) {
   // A program of its own starts the listener on this server, takes input and calls exit()
-  // (status 7) or waits for a key (status 50); neither may hang on the running thread.
+  // (status 7), or waits for a key it holds down and then exits (status 50); neither may
+  // hang on the running thread.
   const std::string probe = OCULOMATA_INPUT_EXIT_PROBE;
   for (const char* mode : {"exit", "wait"}) {
     int status = OculomataTest::runCommand("timeout 20 " + probe + " " + mode);

@@ -28,7 +28,7 @@ Range rowsTwoToFour() {
   return r;
 }
 
-// Operands of 3 x 3; `gone` and the view `stale` lost their elements after being built.
+// Operands of 3 x 3; `gone` (now 0 x 0) and the view `stale` lost their elements after being built.
 struct Operands {
   Matrix a = randomMatrix(3, 3, 41);
   Matrix b = randomMatrix(3, 3, 42);
@@ -67,8 +67,8 @@ const Case kCases[] = {
      typeid(Matrix), typeid(Matrix), "EXPRESSION ERROR", kPower},
     {"b - stale view", [](Operands& o, Matrix& t) { t = o.b - o.stale; },
      typeid(MatrixExpression), typeid(MatrixExpression), "NO MEMORY ERROR", kMemory},
-    {"a * b + matrix without elements", [](Operands& o, Matrix& t) { t = o.a * o.b + o.gone; },
-     typeid(Matrix), typeid(Matrix), "SYSTEM EXPRESSION ERROR", "Please notify this error to developers"},
+    {"a * b + destroyed matrix: 0 x 0, so the sizes differ", [](Operands& o, Matrix& t) { t = o.a * o.b + o.gone; },
+     typeid(Exception), typeid(Exception), "", ""},
     {"failing wave", [](Operands& o, Matrix& t) { t = MatrixExpression(3, 3, o.failing, o.one, Matrix::WAVE); },
      typeid(Wave), typeid(Wave), "WAVE ERROR", "no value here"},
     {"a + failing wave", [](Operands& o, Matrix& t) { t = o.a + MatrixExpression(3, 3, o.failing, o.one, Matrix::WAVE); },

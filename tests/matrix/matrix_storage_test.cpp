@@ -70,6 +70,9 @@ TEST(MatrixStorage, SetOnAllocatedMatrixKeepsSizeAndValues) {
   EXPECT_EQ(m(2, 3), 5);
   m.destroy();
   EXPECT_FALSE(m.has_instance());
+  // A destroyed matrix has no rows and no columns, so no loop over its size touches it.
+  EXPECT_EQ(m.getRows(), 0);
+  EXPECT_EQ(m.getCols(), 0);
   m.set(4, 4);
   EXPECT_EQ(m.getRows(), 4);
   EXPECT_EQ(m(4, 4), 0.0);

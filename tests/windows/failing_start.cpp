@@ -2,13 +2,15 @@
 // asks: "mode" opens a canvas in a display mode the test server lacks (800 x 600), "text"
 // throws a text, "exception" throws an Exception, "open" throws a text while a canvas is open
 // (the canvas closes while unwinding), "closed" throws one after a canvas was opened and
-// closed; anything else returns at once.
+// closed, "kept" throws one while a canvas filled with red stays open (it is never
+// destroyed); anything else returns at once.
 #include <windows.h>
 
 #include <cstring>
 
 #include "app/initialize.h"
 #include "canvas/canvas.h"
+#include "core/color.h"
 #include "core/exception.h"
 #include "core/rectangle.h"
 
@@ -25,6 +27,11 @@ void oculomata_main() {
     Oculomata::Canvas canvas(1024, 768, 32, 60.0, Oculomata::Canvas::FULLSCREEN);
     canvas.flip();
     throw "Thrown while a canvas is open";
+  } else if (std::strstr(what, " kept")) {
+    auto* canvas = new Oculomata::Canvas(1024, 768, 32, 60.0, Oculomata::Canvas::FULLSCREEN);
+    canvas->clear(Oculomata::Color(1.0, 0.0, 0.0), Oculomata::Canvas::BACK);
+    canvas->flip();
+    throw "Thrown while a canvas stays open";
   } else if (std::strstr(what, " closed")) {
     {
       Oculomata::Canvas canvas(1024, 768, 32, 60.0, Oculomata::Canvas::FULLSCREEN);

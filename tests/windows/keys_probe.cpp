@@ -1,9 +1,11 @@
 // A Windows program on the framework's WinMain that opens the full-screen window and prints
 // the number of every key reported pushed, one per line, until escape ends it (status 128)
-// or a minute has passed (status 0).
+// or a minute has passed (status 0). With the argument "wait" it waits instead: for a press
+// of space ("waited space"), then for Z to be down ("waited z"), which escape interrupts.
 #include <windows.h>
 
 #include <cstdio>
+#include <cstring>
 
 #include "app/initialize.h"
 #include "input/input.h"
@@ -15,6 +17,15 @@ void oculomata_main() {
   canvas.generateCanvasInstance(1024, 768, 32, 60.0);
   std::printf("ready\n");
   std::fflush(stdout);
+  if (std::strstr(GetCommandLineA(), " wait")) {
+    Oculomata::Input::wait(Oculomata::Keyboard::SPACE, Oculomata::Keyboard::PUSHED);
+    std::printf("waited space\n");
+    std::fflush(stdout);
+    Oculomata::Keyboard::wait(Oculomata::Keyboard::Z);
+    std::printf("waited z\n");
+    std::fflush(stdout);
+    return;
+  }
   const ULONGLONG end = GetTickCount64() + 60000;
   while (GetTickCount64() < end) {
     for (int code = 0; code < 128; ++code) {

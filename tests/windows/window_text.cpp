@@ -1,5 +1,6 @@
 // Waits (up to 60 s) for a top-level window with the given title and prints its controls,
-// one line each: "<class>: <text>". Ends with status 3 when no such window appears.
+// one line each: "<class>: <text>", then "covered: <n>", the count of visible windows above
+// it in the z-order that overlap it. Ends with status 3 when no such window appears.
 //   window_text.exe "Oculomata Notification"
 #include <windows.h>
 
@@ -23,6 +24,24 @@ BOOL CALLBACK countTitled(HWND window, LPARAM data) {
   if (IsWindowVisible(window) && lstrcmpA(title, probe->first) == 0) ++probe->second;
   return TRUE;
 }
+// Visible top-level windows above target (EnumWindows goes from the top) that overlap it.
+struct Cover {
+  HWND target;
+  RECT area;
+  int above = 0;
+  bool reached = false;
+};
+
+BOOL CALLBACK countCovering(HWND window, LPARAM data) {
+  auto* cover = reinterpret_cast<Cover*>(data);
+  if (window == cover->target) {
+    cover->reached = true;
+    return FALSE;
+  }
+  RECT r, overlap;
+  if (IsWindowVisible(window) && GetWindowRect(window, &r) && IntersectRect(&overlap, &r, &cover->area)) ++cover->above;
+  return TRUE;
+}
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -37,6 +56,10 @@ int main(int argc, char** argv) {
       EnumWindows(countTitled, reinterpret_cast<LPARAM>(&probe));
       std::printf("windows: %d\n", probe.second);
       EnumChildWindows(window, printControl, 0);
+      Cover cover{window, {}};
+      GetWindowRect(window, &cover.area);
+      EnumWindows(countCovering, reinterpret_cast<LPARAM>(&cover));
+      std::printf("covered: %d\n", cover.above);
       std::fflush(stdout);
       return 0;
     }

@@ -145,6 +145,13 @@ void APIKeyboardProperties::update() {
     if (uint32_t went = now & ~before) keyRows[Keyboard::PUSHED][w].fetch_or(went, std::memory_order_acq_rel);
     if (uint32_t went = before & ~now) keyRows[Keyboard::RELEASED][w].fetch_or(went, std::memory_order_acq_rel);
   }
+  LinuxInput::keysStepped();
+}
+
+bool APIKeyboardProperties::anyDown() {
+  for (int w = 0; w < kWords; ++w)
+    if (keyRows[Keyboard::PRESSED][w].load(std::memory_order_acquire) != 0) return true;
+  return false;
 }
 
 void APIKeyboardProperties::refresh() {

@@ -7,6 +7,7 @@
 // JIS keyboards (yen, underscore, keypad comma) bind only there.
 #include "key_bindings.h"
 
+#include <X11/XKBlib.h>
 #include <X11/keysym.h>
 
 #include "input/keyboard.h"
@@ -53,11 +54,40 @@ private:
 
 }  // namespace
 
+namespace {
+// The keysyms of the layout (XKB group) group of xkb's keymap, levels 1 to 4 in columns 0
+// to 3. A key with fewer groups wraps the number round, as XKB does by default.
+KeysymTable groupKeysyms(XkbDescPtr xkb, int group, int min, int max) {
+  KeysymTable t;
+  t.minKeycode = min;
+  t.perKeycode = 4;
+  t.syms.assign(static_cast<size_t>(max - min + 1) * 4, NoSymbol);
+  for (int k = min; k <= max; ++k) {
+    const int groups = XkbKeyNumGroups(xkb, k);
+    if (groups <= 0) continue;
+    const int g = group % groups;
+    const int width = XkbKeyGroupWidth(xkb, k, g);
+    for (int level = 0; level < width && level < 4; ++level)
+      t.syms[static_cast<size_t>(k - min) * 4 + level] = XkbKeySymEntry(xkb, k, level, g);
+  }
+  return t;
+}
+}  // namespace
+
 KeysymTable readKeysyms(::Display* d) {
   KeysymTable t;
   int min = 0, max = -1;
   XDisplayKeycodes(d, &min, &max);
   t.minKeycode = min;
+  // A keymap with several layouts switched to another than the first: that layout's keys.
+  XkbStateRec state{};
+  if (XkbGetState(d, XkbUseCoreKbd, &state) == Success && state.locked_group != 0) {
+    if (XkbDescPtr xkb = XkbGetMap(d, XkbKeyTypesMask | XkbKeySymsMask, XkbUseCoreKbd)) {
+      t = groupKeysyms(xkb, state.locked_group, min, max);
+      XkbFreeKeyboard(xkb, 0, True);
+      return t;
+    }
+  }
   KeySym* syms = XGetKeyboardMapping(d, static_cast<KeyCode>(min), max - min + 1, &t.perKeycode);
   if (syms) {
     t.syms.assign(syms, syms + static_cast<size_t>(max - min + 1) * t.perKeycode);

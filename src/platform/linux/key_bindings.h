@@ -16,7 +16,8 @@ struct KeysymTable {
   std::vector<KeySym> syms;
 };
 
-// The core keyboard mapping of display.
+// The core keyboard mapping of display; while another layout (XKB group) than the first is
+// locked, that layout's keysyms by level instead.
 KeysymTable readKeysyms(::Display* display);
 // The X keycode of each KeyCode 0 to 127 on that mapping; 0 leaves a code unbound.
 std::array<unsigned, 128> bindingsFor(const KeysymTable& table);

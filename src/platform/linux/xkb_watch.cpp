@@ -1,4 +1,4 @@
-// XKB notifications of a changed keyboard layout.
+// XKB notifications of a changed keyboard layout or of a switch to another of its layouts.
 #include "xkb_watch.h"
 
 #include <X11/XKBlib.h>
@@ -23,6 +23,12 @@ bool watchKeyboardLayout(::Display* d) {
     xkbEventType = -1;
     return false;
   }
+  // A switch between the layouts of one keymap (us,ru with a group toggle) changes the locked
+  // group, not the map.
+  if (!XkbSelectEventDetails(d, XkbUseCoreKbd, XkbStateNotify, XkbGroupLockMask, XkbGroupLockMask)) {
+    xkbEventType = -1;
+    return false;
+  }
   xkbEventType = eventBase;
   return true;
 }
@@ -34,6 +40,7 @@ bool isKeyboardLayoutChange(XEvent& ev) {
     XkbRefreshKeyboardMapping(&xkb.map);
     return true;
   }
+  if (xkb.any.xkb_type == XkbStateNotify) return (xkb.state.changed & XkbGroupLockMask) != 0;
   return xkb.any.xkb_type == XkbNewKeyboardNotify;
 }
 

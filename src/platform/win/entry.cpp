@@ -1,5 +1,6 @@
 // The process entry of the Windows program. Errors that escape the user's entry are shown
-// in a message box; the program then ends with status 1.
+// in a message box above every other window (a canvas still open is hidden first); the
+// program then ends with status 1.
 #include <windows.h>
 
 #include <exception>
@@ -18,9 +19,17 @@ void dropPendingQuit() {
   }
 }
 
+// Hides a visible topmost window of this thread (a canvas still open when the error escaped),
+// which would otherwise cover the box where nobody can see or dismiss it.
+BOOL CALLBACK hideTopmost(HWND window, LPARAM) {
+  if (IsWindowVisible(window) && (GetWindowLongA(window, GWL_EXSTYLE) & WS_EX_TOPMOST)) ShowWindow(window, SW_HIDE);
+  return TRUE;
+}
+
 void notify(const std::string& text) {
   dropPendingQuit();
-  MessageBoxA(nullptr, text.c_str(), "Oculomata Notification", MB_OK);
+  EnumThreadWindows(GetCurrentThreadId(), hideTopmost, 0);
+  MessageBoxA(nullptr, text.c_str(), "Oculomata Notification", MB_OK | MB_TOPMOST | MB_SETFOREGROUND);
 }
 }  // namespace
 

@@ -1,6 +1,7 @@
 // The Windows keyboard: no listener. Each query first takes at most one message of the
 // thread's queue (the escape key's key-down ends the program with status 128, other key
-// messages are dropped, the rest dispatched), then re-reads the keyboard. Main thread only.
+// messages are dropped, the rest dispatched), then re-reads the keyboard; a wait for a key
+// sleeps until a message is queued and queries again. Main thread only.
 #include <windows.h>
 
 #include <cstdlib>
@@ -58,6 +59,26 @@ void APIKeyboardProperties::update() {
 void APIKeyboardProperties::refresh() {
   std::memset(key[Keyboard::PUSHED], 0, 256);
   std::memset(key[Keyboard::RELEASED], 0, 256);
+}
+
+bool APIKeyboardProperties::anyDown() {
+  pumpOneMessage();
+  const BYTE* current = key[Keyboard::PRESSED];
+  for (int v = 0; v < 256; ++v) {
+    const bool mouseButton = v == VK_LBUTTON || v == VK_RBUTTON || v == VK_MBUTTON || v == VK_XBUTTON1 || v == VK_XBUTTON2;
+    if (!mouseButton && (current[v] & 0x80)) return true;
+  }
+  return false;
+}
+
+// The rows change only when a query takes a message, so there is no count to keep: a waiter
+// sleeps until a message is there for its next query to take.
+unsigned long APIKeyboardProperties::changes() { return 0; }
+
+bool APIKeyboardProperties::waitForChange(unsigned long) {
+  // MWMO_INPUTAVAILABLE: a message already queued (seen but not yet taken) also wakes.
+  MsgWaitForMultipleObjectsEx(0, nullptr, 100, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+  return true;
 }
 
 bool APIKeyboardProperties::get(Keyboard::KeyCode code, Keyboard::KeyState state) {
