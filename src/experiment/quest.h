@@ -14,7 +14,7 @@ public:
 
   // Tabulates the prior and the psychometric function; throws on settings that cannot work.
   explicit Quest(const Settings& settings);
-  // Adds the answer to a trial at an intensity (rounded to the grid); throws on a non-finite one.
+  // Adds the answer to a trial at an intensity (rounded to the grid, clamped to its ends); throws on a non-finite one.
   void update(double intensity, bool response);
   // The recommended next intensity: the posterior quantile of King-Smith's order.
   double quantile() const { return quantile(order_); }

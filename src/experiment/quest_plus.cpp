@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <sstream>
 #include <string>
 #include <utility>
 
 #include "core/exception.h"
+#include "experiment/number_text.h"
 
 namespace Oculomata {
 
@@ -15,12 +15,7 @@ const char* const kArgumentError = "ARGUMENT ERROR";
 
 [[noreturn]] void fail(const std::string& message) { throw Exception(typeid(QuestPlus), kArgumentError, message); }
 
-std::string show(double v) {
-  std::ostringstream out;
-  out.precision(17);
-  out << v;
-  return out.str();
-}
+std::string show(double v) { return numberText(v); }
 
 std::string show(const std::vector<double>& v) {
   std::string text = "(";
