@@ -97,7 +97,8 @@ void Quest::update(double intensity, bool response) {
   const int dim = 2 * half_;
   // An intensity beyond the grid counts as one at its nearest end, as in the reference procedure.
   const int k = static_cast<int>(std::max<double>(-half_, std::min<double>(half_, steps)));
-  std::vector<double> next(pdf_.size());
+  std::vector<double>& next = scratch_;
+  next.resize(pdf_.size());
   double sum = 0;
   for (int i = -half_; i <= half_; i++) {
     const int j = k - i;
@@ -115,17 +116,23 @@ void Quest::update(double intensity, bool response) {
 
 double Quest::quantile(double order) const {
   if (!(order >= 0 && order <= 1)) fail("The quantile order " + show(order) + " is outside [0, 1].");
-  std::vector<double> cumulative, at;
-  double c = 0, last = -1;
+  double total = 0;
+  for (double v : pdf_) total += v;
+  const double target = order * total;
+  // Over the points where the cumulative sum strictly increases, the first one above the
+  // target and the one before it; below the first point or above the last, the grid's end.
+  double c = 0, last = -1, lastX = 0;
   for (size_t i = 0; i < pdf_.size(); i++) {
     c += pdf_[i];
-    if (c > last) {
-      cumulative.push_back(c);
-      at.push_back(x_[i]);
-      last = c;
+    if (!(c > last)) continue;
+    if (target <= c) {
+      if (last < 0 || target == c) return settings_.guess + x_[i];
+      return settings_.guess + lastX + (target - last) / (c - last) * (x_[i] - lastX);
     }
+    last = c;
+    lastX = x_[i];
   }
-  return settings_.guess + interpolate(cumulative, at, order * c);
+  return settings_.guess + lastX;
 }
 
 double Quest::mean() const {

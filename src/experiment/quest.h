@@ -37,6 +37,7 @@ private:
   std::vector<double> x_;       // the threshold grid, relative to the guess
   std::vector<double> pdf_;     // the posterior, normalised
   std::vector<double> p2_;      // p(correct) on the doubled grid, j = -2 half_ … 2 half_
+  std::vector<double> scratch_;  // the next posterior while an update computes it
   double order_;
   int trials_ = 0;
 };
