@@ -7,9 +7,9 @@ namespace Oculomata {
 
 class Quest {
 public:
+  // The threshold guess and its SD (log units), the Weibull's pThreshold, beta, delta and gamma, and the grid.
   struct Settings {
-    double guess, guessSd, pThreshold = 0.82, beta = 3.5, delta = 0.01, gamma = 0.5, grain = 0.01,
-                           range = 5;
+    double guess, guessSd, pThreshold = 0.82, beta = 3.5, delta = 0.01, gamma = 0.5, grain = 0.01, range = 5;
   };
 
   // Tabulates the prior and the psychometric function; throws on settings that cannot work.
