@@ -66,3 +66,4 @@ build_tree() {
   cmake -S . -B "$dir" "$@" >/dev/null
   cmake --build "$dir" -j "$(nproc)"
 }
+PACKAGE_PACKAGES="dpkg-dev fakeroot file lintian doxygen graphviz help2man"

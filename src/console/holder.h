@@ -35,6 +35,7 @@ public:
   static Color bgcolor_;
 };
 
+// The holder of one registered int or double variable.
 template <class T>
 class VariableMonitor_Holder_Instance : public VariableMonitor_Holder {
   static_assert(std::is_same_v<T, int> || std::is_same_v<T, double>,

@@ -23,6 +23,7 @@ public:
   static bool get(Keyboard::KeyCode code, Keyboard::KeyState state);
 };
 
+// The platform's mouse: button rows and latches, and the pointer.
 class APIMouseProperties {
 public:
   // One step for the primary button (rows and latches) and a new pointer position.
@@ -40,6 +41,7 @@ public:
   static bool hasPointer();
 };
 
+// The platform's input as a whole.
 class APIInputProperties {
 public:
   // Nothing to prepare on any platform so far.
