@@ -66,4 +66,5 @@ build_tree() {
   cmake -S . -B "$dir" "$@" >/dev/null
   cmake --build "$dir" -j "$(nproc)"
 }
-PACKAGE_PACKAGES="dpkg-dev fakeroot file lintian doxygen graphviz help2man"
+DOCS_PACKAGES="doxygen graphviz python3"
+PACKAGE_PACKAGES="dpkg-dev file lintian help2man $DOCS_PACKAGES"
