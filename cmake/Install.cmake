@@ -2,19 +2,32 @@ include(CMakePackageConfigHelpers)
 
 set(OCULOMATA_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/Oculomata)
 
-install(TARGETS oculomata EXPORT OculomataTargets
-  ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
-  LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
-  RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# Components, as the Debian packages split them: lib (the shared library), dev (headers,
+# CMake and pkg-config files, the link-time pieces) and programs (everything in bin/).
+set(oculomata_install_targets oculomata)
+if(OCULOMATA_SHARED)
+  list(APPEND oculomata_install_targets oculomata_main)
+endif()
+install(TARGETS ${oculomata_install_targets} EXPORT OculomataTargets
+  ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT dev
+  LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT lib NAMELINK_COMPONENT dev
+  RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT lib)
 
-# Public headers keep their folder layout under include/oculomata; the OS layers stay private.
-install(DIRECTORY src/ DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/oculomata
+# Public headers keep their folder layout under include/oculomata; the OS layers stay
+# private, and so does gl_color.h, which needs the platform's GL header.
+install(DIRECTORY src/ DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/oculomata COMPONENT dev
   FILES_MATCHING PATTERN "*.h"
   PATTERN "platform/linux" EXCLUDE
-  PATTERN "platform/win" EXCLUDE)
+  PATTERN "platform/win" EXCLUDE
+  PATTERN "gl_color.h" EXCLUDE)
 
-install(EXPORT OculomataTargets NAMESPACE Oculomata:: DESTINATION ${OCULOMATA_CMAKE_DIR})
+install(EXPORT OculomataTargets NAMESPACE Oculomata:: DESTINATION ${OCULOMATA_CMAKE_DIR} COMPONENT dev)
 
+# A shared library brings its own dependencies; a static one needs them found again.
+set(OCULOMATA_FIND_STATIC_DEPENDENCIES ON)
+if(OCULOMATA_SHARED)
+  set(OCULOMATA_FIND_STATIC_DEPENDENCIES OFF)
+endif()
 configure_package_config_file(cmake/OculomataConfig.cmake.in
   ${CMAKE_CURRENT_BINARY_DIR}/OculomataConfig.cmake
   INSTALL_DESTINATION ${OCULOMATA_CMAKE_DIR})
@@ -22,9 +35,16 @@ write_basic_package_version_file(${CMAKE_CURRENT_BINARY_DIR}/OculomataConfigVers
   COMPATIBILITY SameMajorVersion)
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/OculomataConfig.cmake
               ${CMAKE_CURRENT_BINARY_DIR}/OculomataConfigVersion.cmake
-        DESTINATION ${OCULOMATA_CMAKE_DIR})
+        DESTINATION ${OCULOMATA_CMAKE_DIR} COMPONENT dev)
 
 if(NOT WIN32)
+  if(OCULOMATA_SHARED)
+    set(OCULOMATA_PC_LIBS "-L\${libdir} -loculomata_main -loculomata -lpthread")
+    set(OCULOMATA_PC_REQUIRES_PRIVATE "")
+  else()
+    set(OCULOMATA_PC_LIBS "-L\${libdir} -loculomata -lXrandr -lXi -lX11 -lGL -lpng -lz -lpthread")
+    set(OCULOMATA_PC_REQUIRES_PRIVATE "Requires.private: x11 xrandr xi gl libpng")
+  endif()
   configure_file(cmake/oculomata.pc.in ${CMAKE_CURRENT_BINARY_DIR}/oculomata.pc @ONLY)
-  install(FILES ${CMAKE_CURRENT_BINARY_DIR}/oculomata.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+  install(FILES ${CMAKE_CURRENT_BINARY_DIR}/oculomata.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig COMPONENT dev)
 endif()

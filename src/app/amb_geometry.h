@@ -21,7 +21,7 @@ struct AmbFrame {
   int L;        // path length, a multiple of 2RW not above 600
   int N;        // bars per row
   int left;     // path ends
-  int right;
+  int right;    // (left and right)
   int counter;  // the frame counter after this frame's advance
   int step;     // counter / SOA
   bool showBars;  // counter % SOA == 0

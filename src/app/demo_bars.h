@@ -13,6 +13,7 @@ enum class BarHue { RED, GREEN, YELLOW };
 
 // One bar to draw: an element of one of the demonstration's rectangle arrays.
 struct BarDraw {
+  // The rectangle, and the colour it is drawn in.
   const Oculomata::Rectangle* bar;
   BarHue hue;
 };

@@ -24,7 +24,7 @@ struct MixPass {
   int S;      // single-bar spacing, 25W
   int N;      // single bars per set and groups per row
   int left;   // path ends
-  int right;
+  int right;  // (left and right)
   int cycle;  // 25 x SOA frames
   int c;      // the loop-pass counter after this pass's advance
   int s;      // c / SOA, the step, 0 to 24
@@ -35,9 +35,11 @@ MixPass mixPass(int barWidth, int soa, int c);
 
 // Row heights of set P and set Q: P above when D is 1, below otherwise.
 struct MixRows {
+  // The rows' heights.
   int yP;
   int yQ;
 };
+// The row heights for an eccentricity and a motion direction.
 MixRows mixRows(int eccentricity, int direction);
 
 // Bar j's colour at step t: red when j + t is even. Group bar i of group k: red when
@@ -53,10 +55,12 @@ void mixMode0Bars(const MixPass& p, const MixSettings& now, Oculomata::Rectangle
 // Frames of the three phases of a trial, for frame rate F (whole Hz). Types without a
 // phase get 0 frames there.
 struct MixPhases {
+  // Frames of the first, second and third phase.
   int p1;
   int p2;
   int p3;
 };
+// The phase frames of a trial of stimulus type type lasting duration ms, at F Hz.
 MixPhases mixPhases(int type, int F, int duration);
 
 // Bars of a phase-1 frame of a trial (plan is emptied first).

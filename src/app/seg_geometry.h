@@ -20,7 +20,7 @@ struct SegFrame {
   int L;      // path length, a multiple of 2WI not above 650
   int N;      // bars per set
   int left;   // path ends
-  int right;
+  int right;  // (left and right)
   int MW;     // mask width: left + 2IW
   int c;      // the frame counter after this frame's advance, 0 to 2I - 1
   bool first; // c == 0: the flicker's first colour assignment

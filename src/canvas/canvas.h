@@ -19,7 +19,9 @@ class Image;
 
 class Canvas {
 public:
+  // How a canvas takes the display: full screen is the one mode.
   enum CanvasMode { FULLSCREEN = 0 };
+  // Which buffers clear and draw: both, the back one or the front one.
   enum TargetSurface { BOTH = 1, BACK = 2, FRONT = 4 };
   // Thrown as a plain value when an open canvas is opened again.
   enum Error { CANVAS_EXISTS = 1 };
@@ -28,6 +30,7 @@ public:
   class READ_ONLY_POINT_ {
   public:
     READ_ONLY_POINT_() {}
+    // The centre as a Point, and its two coordinates.
     operator Point() const { return Point(x, y); }
     double getX() const { return x; }
     double getY() const { return y; }
@@ -196,6 +199,8 @@ public:
   void setfontMinimum();
   void setFillOvalPrimitives();
 
+  // Display-list names and glyph heights of the two fonts, and the four oval lists
+  // (outline and filled), shared by all canvases.
   static unsigned int font_LCD[128];
   static int font_LCD_height;
   static unsigned int font_minimum[128];

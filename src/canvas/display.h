@@ -15,29 +15,35 @@ public:
   class READ_ONLY_ {
   public:
     READ_ONLY_() {}
+    // The refresh rate of the default canvas, 0 without one.
     operator double() const;
   };
   // Converts to the default canvas's centre, integer halves.
   class READ_ONLY_CENTER_ {
   public:
     READ_ONLY_CENTER_() {}
+    // The centre of the default canvas.
     operator Point() const;
   };
-  // Convert to width / 2 and height / 2 of the default canvas, integer halves.
+  // Converts to width / 2 of the default canvas, integer halves.
   class READ_ONLY_X_ {
   public:
     READ_ONLY_X_() {}
+    // Half the width of the default canvas.
     operator double() const;
   };
+  // Converts to height / 2 of the default canvas, integer halves.
   class READ_ONLY_Y_ {
   public:
     READ_ONLY_Y_() {}
+    // Half the height of the default canvas.
     operator double() const;
   };
 
   // The default canvas. When it is destroyed, the newest canvas still open takes its
   // place (null when none is open).
   static Canvas* the_canvas;
+  // The default canvas's refresh rate and centre, read as a double and a Point.
   static READ_ONLY_ RefreshRate;
   static READ_ONLY_CENTER_ center;
 
@@ -47,6 +53,7 @@ public:
   // else null.
   static Canvas* target();
 
+  // Drawing on the default canvas: each does what Canvas's function of that name does.
   static void clear(Color c, Canvas::TargetSurface t);
   static void clear(Canvas::TargetSurface t);
   static void pix(double x, double y, const Color& c);
@@ -80,6 +87,7 @@ public:
   template <class T>
   static void var(T value, double x, double y, Color c, bool leftAligned);
 
+  // Flipping the default canvas, as Canvas::flip, flipAfter and their other names do.
   static void flip();
   static void flip(int n);
   static void flipAfter(int n);
@@ -87,6 +95,7 @@ public:
   static void displayFrame();
   static void displayFrameWithWait(int n);
 
+  // Settings, size and frame-rate checker of the default canvas, as on Canvas.
   static void setClearColor(Color c);
   static double getRefreshRate();
   static int getWidth();

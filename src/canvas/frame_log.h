@@ -14,6 +14,7 @@ public:
   // Rows held: one hour at 240 Hz.
   static constexpr unsigned long kCapacity = 240ul * 3600ul;
 
+  // One flip of the log.
   struct Row {
     int64_t onset;     // clock ticks since the canvas opened
     int64_t interval;  // clock ticks since the onset of the flip before

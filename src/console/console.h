@@ -15,6 +15,7 @@ namespace Oculomata {
 
 class VariableMonitor_Console {
 public:
+  // The registered variables, in the order they were registered.
   using List = std::list<VariableMonitor_Holder*>;
   // How the console asks about a key; Input::get unless a test puts a script in its place.
   using KeySource = bool (*)(Keyboard::KeyCode, Keyboard::KeyState);
@@ -56,6 +57,7 @@ public:
   // Replaces the key source (null restores Input::get).
   static void setKeySource(KeySource source);
 
+  // Whether flips draw the console, and the registered variables.
   static bool does_draw_;
   static List variable_list_;
   // Valid only while hasActive_ is true; never refers to a removed item.

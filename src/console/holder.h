@@ -45,6 +45,7 @@ struct DoubleGrid {
   double step(double v, double size, int sign) const;
 };
 
+// The holder of one registered int or double variable.
 template <class T>
 class VariableMonitor_Holder_Instance : public VariableMonitor_Holder {
   static_assert(std::is_same_v<T, int> || std::is_same_v<T, double>,

@@ -30,6 +30,7 @@ public:
   Independent_Terminator& operator|(int step) { return *this | static_cast<double>(step); }
   Independent_Terminator& operator|(long step) { return *this | static_cast<double>(step); }
 
+  // The registered variable's holder, and whether the major step has been given yet.
   void* target_ = nullptr;
   bool majorSet_ = false;
 };

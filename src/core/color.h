@@ -40,6 +40,7 @@ public:
   Color(R r, G g, B b, A a) {
     set(double(r), double(g), double(b), double(a));
   }
+  // Opaque colour from mixed numeric arguments, read on the 0-to-1 scale.
   template <class R, class G, class B,
             class = std::enable_if_t<std::is_arithmetic_v<R> && std::is_arithmetic_v<G> &&
                                      std::is_arithmetic_v<B>>>
@@ -70,6 +71,7 @@ public:
   Color& set(R r, G g, B b, A a) {
     return set(double(r), double(g), double(b), double(a));
   }
+  // Opaque colour from mixed numeric arguments.
   template <class R, class G, class B,
             class = std::enable_if_t<std::is_arithmetic_v<R> && std::is_arithmetic_v<G> &&
                                      std::is_arithmetic_v<B>>>

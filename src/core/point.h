@@ -5,6 +5,7 @@ namespace Oculomata {
 
 class Point {
 public:
+  // The coordinates.
   double x = 0, y = 0;
 
   // (0, 0).

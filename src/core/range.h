@@ -13,14 +13,19 @@ public:
   // Closed: the limit belongs to the range; open: it does not.
   enum { CLOSED = 2, OPEN = 3 };
 
+  // One end of a range: its kind, CLOSED or OPEN, and its limit.
   struct _RANGE {
+    // VALUE, or MIN / MAX for an unbounded end.
     _MINMAX kind;
+    // CLOSED or OPEN.
     int closure;
+    // The limit when kind is VALUE.
     double value;
     // The limit when kind is VALUE; otherwise throws the kind.
     operator double() const;
   };
 
+  // The two ends.
   _RANGE lower;
   _RANGE upper;
 
@@ -55,8 +60,10 @@ public:
 // The chain object: the second comparison fills the other end of the same Range.
 class Range_acc : public Range {
 public:
+  // The Range the chain fills.
   Range& target;
 
+  // Starts a chain on t, holding what t holds so far.
   explicit Range_acc(Range& t) : Range(t), target(t) {}
 
   // Upper bound, closed or open.

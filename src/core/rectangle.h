@@ -10,7 +10,9 @@ class Image;
 
 class Rectangle {
 public:
+  // The edges, pixel-inclusive.
   double left = 0, top = 0, right = 0, bottom = 0;
+  // The colour the rectangle carries.
   Color color;
 
   // Zero edges, transparent black.
@@ -29,6 +31,7 @@ public:
   // The edges (not the colour) of s.
   Rectangle& set(const Rectangle& s);
 
+  // The edges.
   double getLeft() const { return left; }
   double getTop() const { return top; }
   double getRight() const { return right; }

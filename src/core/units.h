@@ -9,15 +9,18 @@ struct ANGLE_DEGREE {};
 struct ANGLE_RADIAN {};
 struct ANGLE_ARCDEG {};
 
+// The unit tags written after a number: `12.0 | pixel`, `30.0 | degree`.
 extern LENGTH_PIXEL pixel;
 extern ANGLE_DEGREE degree;
 extern ANGLE_RADIAN radian;
 extern ANGLE_ARCDEG arcdeg;
 
+// An angle, stored in tenths of a degree.
 class Angle {
 public:
   static double SCALE_TO_DEGREE;  // stored units per degree: 10
   static double HALF_PERIOD;      // stored units per half turn: 1800
+  // Stored units per turn.
   static constexpr double PERIOD = 3600.0;
 
   // Zero.
@@ -47,6 +50,7 @@ public:
   double cos() const;
   double tan() const;
 
+  // Adds or subtracts a, in stored units.
   Angle& operator+=(Angle a) { decadegrees_ += a.decadegrees_; return *this; }
   Angle& operator-=(Angle a) { decadegrees_ -= a.decadegrees_; return *this; }
   // Sum and difference, taken through degrees.
@@ -57,10 +61,12 @@ private:
   double decadegrees_ = 0;
 };
 
+// A length in pixels, convertible from and to the other units.
 class Length {
 public:
   // Zero pixels.
   Length() = default;
+  // n pixels.
   Length(int n) : pixels_(n) {}
   Length(double x) : pixels_(x) {}
   // Pixels.

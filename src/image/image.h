@@ -16,7 +16,9 @@ class Matrix;
 
 class Image {
 public:
+  // The components a pixel holds: grey, red-green-blue, or those and alpha.
   enum PixelComponentsCnt { GRAY = 0, RGB = 1, RGBA = 2 };
+  // How each component is stored: one byte, or a float.
   enum PixelComponentsPrecision { BYTE = 0, FLOAT = 1 };
 
   // Components per pixel, indexed by PixelComponentsCnt: {1, 3, 4}.
@@ -77,6 +79,7 @@ public:
   // or 256 when it exceeds 15. Throws "Format Error" for another format or size.
   Image& operator-=(Image& other);
 
+  // The size in pixels.
   double getWidth() const { return double(width_); }
   double getHeight() const { return double(height_); }
   // Half the size in integer division.

@@ -25,6 +25,7 @@ protected:
   // Copies the image's byte buffer, line size, layout and precision into the bridge.
   void readTargetMemoryAlignment(Image* image);
 
+  // The image's bytes, line size, layout and precision, as readTargetMemoryAlignment copied them.
   unsigned char* targetBitmap_ = nullptr;
   int targetLineBytes_ = 0;
   Image::PixelComponentsCnt targetComponents_ = Image::RGB;

@@ -8,7 +8,9 @@
 namespace Oculomata {
 
 struct InputEvent {
+  // What changed: a key or a button, pressed or released.
   enum Kind { KEY_DOWN, KEY_UP, BUTTON_DOWN, BUTTON_UP };
+  // The event's kind.
   Kind kind;
   int code;          // the Keyboard::KeyCode for keys, the button number for buttons (1 left,
                      // 2 middle, 3 right, 4 to 7 the wheel) after the user's button mapping:

@@ -5,6 +5,7 @@ namespace Oculomata {
 
 class Keyboard {
 public:
+  // The fixed key numbers.
   enum KeyCode {
     NUM_1 = 0, NUM_2, NUM_3, NUM_4, NUM_5, NUM_6, NUM_7, NUM_8, NUM_9, NUM_0,
     A = 10, B, C, D, E, F, G, H, I, J, K, L, M, N, O, P, Q, R, S, T, U, V, W, X, Y, Z,

@@ -24,6 +24,7 @@ public:
     // Same as assigning int(other).
     int operator=(const POSITIONVAL& other) { return *this = int(other); }
 
+    // The coordinate last copied from the platform.
     std::atomic<int> coordinate_{0};
   };
 

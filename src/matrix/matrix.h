@@ -38,6 +38,7 @@ public:
   // A cursor over a matrix's region: start of the storage, element (1, 1), row stride and
   // number of rows.
   struct elem_ptr {
+    // Start of the storage, element (1, 1), row stride and number of rows.
     double* base;
     double* first;
     int stride;
@@ -165,11 +166,14 @@ protected:
   // Throws the class's "Matrix size did not matched".
   [[noreturn]] void throwSizeMismatch() const;
 
+  // Rows, columns and elements.
   int rows_;
   int cols_;
   int size_;
   double* elements_;  // owned when hasInstance_
+  // Whether the elements are this matrix's own.
   bool hasInstance_;
+  // What kind of operand this is in an expression.
   OPERAND op_;
 
 private:

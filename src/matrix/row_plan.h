@@ -26,22 +26,28 @@ public:
   // Builds terms from an expression node; used by MatrixExpression::compileRows.
   struct Source {
     const double* first = nullptr;  // a matrix region: row i at first + (i - 1) * stride
-    long stride = 0;
+    long stride = 0;                // its row stride
     int program = -1;               // or the buffer of this program
   };
+  // What a term computes from its sources.
   enum Kind { LINEAR, NESTED, DIVIDED, PRODUCT, QUOTIENT, POWER, WAVE };
+  // One term of a program.
   struct Term {
+    // What it computes.
     Kind kind = LINEAR;
     double f = 1.0;  // factor (LINEAR, NESTED), divisor (DIVIDED), exponent (POWER)
+    // Added (true) or subtracted.
     bool plus = true;
+    // Its operands.
     Source x, y;
     int inner = -1;                  // NESTED: the program whose terms are summed
     std::vector<double> colValues;   // WAVE: the column wave at each column
-    const Wave* rowWave = nullptr;
+    const Wave* rowWave = nullptr;  // WAVE: the row wave
   };
+  // The terms summed into one row, and the row they are summed into.
   struct Program {
-    std::vector<Term> terms;
-    std::vector<double> buffer;
+    std::vector<Term> terms;     // summed in order
+    std::vector<double> buffer;  // the row they are summed into
   };
 
   // Adds a new empty program and returns its index.

@@ -8,6 +8,7 @@ namespace Oculomata {
 
 class AuxBuffers {
 public:
+  // The buffers drawing and reading can go to.
   enum Buffer { BACK, FRONT, AUX0, AUX1 };
 
   // Makes b the buffer that drawing goes to.

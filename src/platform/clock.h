@@ -7,6 +7,7 @@ namespace Oculomata {
 
 class Clock {
 public:
+  // The stamp: ticks of the framework's clock.
   uint64_t ticks;
 
   // A stamp of the present time.
@@ -17,6 +18,7 @@ public:
   // Takes the present time.
   Clock& update();
 
+  // Stamps compare by their tick counts.
   bool operator==(const Clock& c) const { return ticks == c.ticks; }
   bool operator!=(const Clock& c) const { return ticks != c.ticks; }
   bool operator<(const Clock& c) const { return ticks < c.ticks; }

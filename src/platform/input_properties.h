@@ -32,6 +32,7 @@ public:
   static bool waitForChange(unsigned long seen);
 };
 
+// The platform's mouse: button rows and latches, and the pointer.
 class APIMouseProperties {
 public:
   // One step for the primary button (rows and latches) and a new pointer position.
@@ -49,6 +50,7 @@ public:
   static bool hasPointer();
 };
 
+// The platform's input as a whole.
 class APIInputProperties {
 public:
   // Nothing to prepare on any platform so far.

@@ -2,6 +2,7 @@
 
 namespace Oculomata {
 
+// The user's own area for files.
 class File {
 public:
   // Makes the user's area ("Documents/Oculomata/" in the home) the working folder,

@@ -21,7 +21,9 @@ namespace Waveform {
 // value_ everywhere.
 class CONSTANT : public Wave {
 public:
+  // The constant v.
   explicit CONSTANT(double v) : value_(v) {}
+  // The constant, at any position or angle.
   double operator()(double x) const override;
   virtual double operator()(Angle a) const;
 
@@ -32,6 +34,7 @@ private:
 // 0 everywhere.
 class ZERO : public Wave {
 public:
+  // 0, at any position or angle.
   double operator()(double x) const override;
   virtual double operator()(Angle a) const;
 };
@@ -39,6 +42,7 @@ public:
 // 1 everywhere.
 class ONE : public Wave {
 public:
+  // 1, at any position or angle.
   double operator()(double x) const override;
   virtual double operator()(Angle a) const;
 };
@@ -52,9 +56,11 @@ public:
   SIN(double wavelength, double amplitude, Angle phase);
   // Stores the three, then throws the wavelength text when wavelength is not positive.
   SIN& set(double wavelength, double amplitude, Angle phase);
+  // The value at position x, or at angle a.
   double operator()(double x) const override;
   virtual double operator()(Angle a) const;
 
+  // The stored amplitude, wavelength and phase.
   double amplitude() const { return amplitude_; }
   double wavelength() const { return wavelength_; }
   Angle phase() const { return phase_; }
@@ -63,6 +69,7 @@ protected:
   // The angle of position x: 360 x / wavelength degrees.
   Angle angleAt(double x) const;
 
+  // What amplitude(), wavelength() and phase() return.
   double amplitude_;
   double wavelength_;
   Angle phase_;
@@ -92,6 +99,7 @@ public:
   PULSE(double wavelength, double amplitude, Angle phase, Angle duty);
   // Stores the four, then throws the wavelength text when wavelength is not positive.
   PULSE& set(double wavelength, double amplitude, Angle phase, Angle duty);
+  // The value at position x, or at angle a.
   double operator()(double x) const override;
   virtual double operator()(Angle a) const;
 
@@ -105,11 +113,13 @@ private:
 // coefficient * x^exponent.
 class MONOMIAL : public Wave {
 public:
+  // coefficient * x^exponent; set changes both and returns the wave.
   MONOMIAL(int exponent, double coefficient) : exponent_(exponent), coefficient_(coefficient) {}
   MONOMIAL& set(int exponent, double coefficient);
   double operator()(double x) const override;
 
 protected:
+  // The exponent and the coefficient.
   int exponent_;
   double coefficient_;
 };
@@ -117,6 +127,7 @@ protected:
 // slope * x.
 class LINEAR : public MONOMIAL {
 public:
+  // slope * x; set changes the slope and returns the wave.
   explicit LINEAR(double slope) : MONOMIAL(1, slope) {}
   LINEAR& set(double slope);
   double operator()(double x) const override;

@@ -1,0 +1,91 @@
+# Debian packages with CPack: ./scripts/package configures a Release shared build with
+# prefix /usr and runs cpack in it.
+#   liboculomata0       the shared library (named for its SONAME, so a later release whose
+#                       SONAME differs installs beside it)
+#   liboculomata-dev    headers, CMake package files, oculomata.pc, the main() archive
+#   oculomata-programs  the Vantorel programs, the examples, the tools, their manual pages
+set(OCULOMATA_PACKAGE_MAINTAINER "Oculomata maintainers <maintainers@users.noreply.c-seed-edfae28c.example>"
+    CACHE STRING "Maintainer field of the Debian packages")
+set(OCULOMATA_PACKAGE_RELEASE 1 CACHE STRING "Debian revision of the packages")
+
+set(oculomata_lib_package liboculomata${PROJECT_VERSION_MAJOR})
+set(oculomata_deb_version ${PROJECT_VERSION}-${OCULOMATA_PACKAGE_RELEASE})
+
+# Files Debian asks of every package: the copyright file and a compressed changelog.
+set(oculomata_doc_dir ${CMAKE_CURRENT_BINARY_DIR}/debian-doc)
+string(TIMESTAMP oculomata_changelog_date "%a, %d %b %Y %H:%M:%S +0000" UTC)
+foreach(component lib dev programs)
+  if(component STREQUAL "lib")
+    set(package ${oculomata_lib_package})
+  elseif(component STREQUAL "dev")
+    set(package liboculomata-dev)
+  else()
+    set(package oculomata-programs)
+  endif()
+  set(OCULOMATA_DEB_PACKAGE ${package})
+  configure_file(${CMAKE_CURRENT_SOURCE_DIR}/cmake/debian/changelog.in ${oculomata_doc_dir}/${package}/changelog @ONLY)
+  add_custom_command(OUTPUT ${oculomata_doc_dir}/${package}/changelog.Debian.gz
+    COMMAND ${GZIP_EXECUTABLE} -9n -c ${oculomata_doc_dir}/${package}/changelog > ${oculomata_doc_dir}/${package}/changelog.Debian.gz
+    DEPENDS ${oculomata_doc_dir}/${package}/changelog VERBATIM)
+  add_custom_target(oculomata_changelog_${component} ALL DEPENDS ${oculomata_doc_dir}/${package}/changelog.Debian.gz)
+  install(FILES ${CMAKE_CURRENT_SOURCE_DIR}/cmake/debian/copyright
+                ${oculomata_doc_dir}/${package}/changelog.Debian.gz
+          DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/${package} COMPONENT ${component}
+          PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
+endforeach()
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME oculomata)
+set(CPACK_PACKAGE_VENDOR "Oculomata")
+set(CPACK_PACKAGE_CONTACT "${OCULOMATA_PACKAGE_MAINTAINER}")
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_DIRECTORY ${CMAKE_SOURCE_DIR}/build/package)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEB_COMPONENT_INSTALL ON)
+set(CPACK_COMPONENTS_ALL lib dev programs)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_RELEASE ${OCULOMATA_PACKAGE_RELEASE})
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${OCULOMATA_PACKAGE_MAINTAINER}")
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# dpkg-shlibdeps finds the library the programs link in the build tree; the programs'
+# dependency on its package is the exact version built with them.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${CMAKE_CURRENT_BINARY_DIR}/src)
+set(CPACK_DEBIAN_ENABLE_COMPONENT_DEPENDS OFF)
+set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
+set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS_POLICY "=")
+
+set(CPACK_DEBIAN_LIB_PACKAGE_NAME ${oculomata_lib_package})
+set(CPACK_DEBIAN_LIB_PACKAGE_SECTION libs)
+set(oculomata_description "Oculomata is a C++ framework for presenting visual stimuli full
+screen under X11 with frame-accurate timing: an OpenGL canvas whose flips show
+each frame for an exact number of refresh periods and count the frames missed,
+gamma-corrected colours, a live console for tuning an experiment's variables,
+time-stamped keyboard and mouse input, PNG images, matrices and waveforms.
+")
+# CPack indents each line of a description and writes an empty line as " .".
+set(CPACK_COMPONENT_LIB_DESCRIPTION "full-screen visual stimuli with frame-accurate timing (library)
+${oculomata_description}
+This package holds the shared library.")
+# The library package carries the ldconfig trigger lintian asks for.
+set(CPACK_DEBIAN_LIB_PACKAGE_CONTROL_EXTRA ${CMAKE_CURRENT_SOURCE_DIR}/cmake/debian/triggers)
+
+set(CPACK_DEBIAN_DEV_PACKAGE_NAME liboculomata-dev)
+set(CPACK_DEBIAN_DEV_PACKAGE_SECTION libdevel)
+set(CPACK_DEBIAN_DEV_PACKAGE_DEPENDS "${oculomata_lib_package} (= ${oculomata_deb_version})")
+set(CPACK_COMPONENT_DEV_DESCRIPTION "full-screen visual stimuli with frame-accurate timing (development)
+${oculomata_description}
+This package holds the headers, the CMake package files (find_package), the
+pkg-config file oculomata.pc and the small archive that supplies main().")
+
+set(CPACK_DEBIAN_PROGRAMS_PACKAGE_NAME oculomata-programs)
+set(CPACK_DEBIAN_PROGRAMS_PACKAGE_SECTION science)
+set(CPACK_DEBIAN_PROGRAMS_PACKAGE_DEPENDS "${oculomata_lib_package} (= ${oculomata_deb_version}), python3, python3-matplotlib")
+set(CPACK_COMPONENT_PROGRAMS_DESCRIPTION "full-screen visual stimuli with frame-accurate timing (programs)
+${oculomata_description}
+This package holds Vantorel and its two companion colour-motion
+demonstrations, the example experiments (oculomata-grating,
+oculomata-reaction-time and others) and oculomata-timing-report, which
+summarises and plots a frame log.")
+
+include(CPack)
