@@ -5,9 +5,11 @@
 #include <exception>
 #include <string>
 
+#include "app/arguments.h"
 #include "app/initialize.h"
 #include "application.h"
 #include "core/exception.h"
+#include "experiment/data_file.h"
 
 namespace {
 // A canvas window destroyed on close or while unwinding leaves a quit message waiting (every
@@ -19,12 +21,15 @@ void dropPendingQuit() {
 }
 
 void notify(const std::string& text) {
+  Oculomata::SessionEnding::closeDataFiles("error");
   dropPendingQuit();
   MessageBoxA(nullptr, text.c_str(), "Oculomata Notification", MB_OK);
 }
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, int showCommand) {
+  // The C runtime has split the command line already.
+  Oculomata::CommandLine::take(__argc, __argv);
   try {
     Oculomata::APIApplicationProperties::registerWindowClass(instance, previous, commandLine,
                                                              showCommand);
