@@ -6,6 +6,7 @@
 #include "core/exception.h"
 #include "core/math_helpers.h"
 #include "core/mt19937.h"
+#include "core/mt19937_generator.h"
 #include "core/point.h"
 #include "core/random.h"
 #include "core/range.h"
@@ -40,6 +41,12 @@
 #include "matrix/matrix.h"
 #include "matrix/matrix_expression.h"
 #include "wave/wave.h"
+
+#include "experiment/conditions.h"
+#include "experiment/quest.h"
+#include "experiment/quest_plus.h"
+#include "experiment/staircase.h"
+#include "experiment/trial_sequence.h"
 
 #include "image/api_image_properties.h"
 #include "image/environment.h"

@@ -1,0 +1,26 @@
+#pragma once
+// An RFC 4180 reader: quoted fields with commas, doubled quotes and line breaks; CRLF or
+// LF line ends; a UTF-8 byte-order mark at the start is skipped; empty last lines are ignored.
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace Oculomata {
+
+// One record and the line on which it starts (from 1).
+struct CsvRecord {
+  std::vector<std::string> fields;
+  size_t line;
+  bool blank;  // the line holds nothing at all (a quoted empty field is not blank)
+};
+
+// A malformed text: what is wrong, and the line where it was found.
+struct CsvError {
+  std::string what;
+  size_t line;
+};
+
+// Splits text into records; throws CsvError on an unterminated quote or a stray one.
+std::vector<CsvRecord> readCsv(const std::string& text);
+
+}  // namespace Oculomata

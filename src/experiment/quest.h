@@ -1,0 +1,44 @@
+#pragma once
+// QUEST, the Bayesian adaptive threshold procedure of Watson and Pelli (1983), with the
+// recommended next intensity of King-Smith et al. (1994). Intensities are in log units.
+#include <vector>
+
+namespace Oculomata {
+
+class Quest {
+public:
+  struct Settings {
+    double guess, guessSd, pThreshold = 0.82, beta = 3.5, delta = 0.01, gamma = 0.5, grain = 0.01,
+                           range = 5;
+  };
+
+  // Tabulates the prior and the psychometric function; throws on settings that cannot work.
+  explicit Quest(const Settings& settings);
+  // Adds the answer to a trial at an intensity (rounded to the grid); throws on a non-finite one.
+  void update(double intensity, bool response);
+  // The recommended next intensity: the posterior quantile of King-Smith's order.
+  double quantile() const { return quantile(order_); }
+  // The posterior quantile of an order in [0, 1], clamped to the grid's ends.
+  double quantile(double order) const;
+  // The posterior mean.
+  double mean() const;
+  // The threshold of the first posterior maximum.
+  double mode() const;
+  // The posterior standard deviation.
+  double sd() const;
+  // The number of updates so far.
+  int trials() const { return trials_; }
+  // King-Smith's quantile order, which quantile() uses.
+  double quantileOrder() const { return order_; }
+
+private:
+  Settings settings_;
+  int half_;                    // the threshold grid runs from -half_ to half_ grain steps
+  std::vector<double> x_;       // the threshold grid, relative to the guess
+  std::vector<double> pdf_;     // the posterior, normalised
+  std::vector<double> p2_;      // p(correct) on the doubled grid, j = -2 half_ … 2 half_
+  double order_;
+  int trials_ = 0;
+};
+
+}  // namespace Oculomata

@@ -1,0 +1,50 @@
+#pragma once
+// The n-up/m-down staircase: the intensity steps down after `down` correct answers in a
+// row and up after `up` incorrect ones, with step sizes that change at reversals.
+#include <cmath>
+#include <vector>
+
+namespace Oculomata {
+
+class Staircase {
+public:
+  // LINEAR adds the step; LOG10 multiplies by 10^step; DECIBEL by 10^(step/20).
+  enum StepType { LINEAR, LOG10, DECIBEL };
+
+  struct Settings {
+    double start = 0;
+    std::vector<double> steps{1};  // the step size; after each reversal the next one, the last one kept
+    int up = 1, down = 3;          // n-up / m-down
+    StepType stepType = LINEAR;
+    double minimum = -HUGE_VAL, maximum = HUGE_VAL;
+    int reversals = 8;                // finished after this many reversals ...
+    int minimumTrials = 0;            // ... and at least this many trials
+    bool initialOneUpOneDown = true;  // 1-up/1-down until the first reversal
+  };
+
+  // Checks the settings; throws on empty or non-positive steps, up/down < 1, a bad start or bounds.
+  explicit Staircase(const Settings& settings);
+  // The intensity to test next.
+  double intensity() const { return intensity_; }
+  // Records the answer to intensity() and steps when a run is complete.
+  void respond(bool correct);
+  // Whether enough reversals and trials have been run.
+  bool finished() const;
+  // The number of answers so far.
+  int trials() const { return trials_; }
+  // The intensity of each trial whose answer reversed the direction, in order.
+  const std::vector<double>& reversalIntensities() const { return reversalIntensities_; }
+  // The mean of the last n reversal intensities (geometric for LOG10 and DECIBEL); throws for n out of 1 … reversals.
+  double threshold(int lastReversals) const;
+
+private:
+  Settings settings_;
+  double intensity_;
+  int trials_ = 0;
+  int correctRun_ = 0;
+  int incorrectRun_ = 0;
+  int direction_ = 0;  // of the last step: -1 down, +1 up, 0 none yet
+  std::vector<double> reversalIntensities_;
+};
+
+}  // namespace Oculomata
