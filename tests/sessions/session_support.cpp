@@ -69,7 +69,7 @@ std::vector<std::string> filesEndingWith(const std::string& folder, const std::s
 }
 
 Probe::Probe(const std::string& home, const std::string& mode, const std::vector<std::string>& args,
-             const std::vector<std::string>& env) {
+             const std::vector<std::string>& env, const char* program) {
   int out[2], in[2];
   if (pipe2(out, O_CLOEXEC) != 0 || pipe2(in, O_CLOEXEC) != 0) return;
   pid_ = fork();
@@ -85,10 +85,10 @@ Probe::Probe(const std::string& home, const std::string& mode, const std::vector
     unsetenv("OCULOMATA_PARTICIPANT");
     unsetenv("OCULOMATA_SESSION");
     for (const std::string& e : env) putenv(strdup(e.c_str()));
-    std::vector<char*> argv{const_cast<char*>(SESSION_PROBE)};
+    std::vector<char*> argv{const_cast<char*>(program)};
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
-    execv(SESSION_PROBE, argv.data());
+    execv(program, argv.data());
     _exit(127);
   }
   close(out[1]);

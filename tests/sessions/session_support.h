@@ -32,7 +32,7 @@ std::vector<std::string> filesEndingWith(const std::string& folder, const std::s
 class Probe {
 public:
   Probe(const std::string& home, const std::string& mode, const std::vector<std::string>& args = {},
-        const std::vector<std::string>& env = {});
+        const std::vector<std::string>& env = {}, const char* program = SESSION_PROBE);
   ~Probe();
   Probe(const Probe&) = delete;
   Probe& operator=(const Probe&) = delete;
