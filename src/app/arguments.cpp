@@ -92,7 +92,7 @@ std::string helpFor(const std::string& program) {
   indent(out, h.keys && *h.keys ? h.keys : "Escape  ends the program");
   out += "  Control+Shift+Escape, held one second: ends the program at once (Linux)\n\n";
   if (h.variables && *h.variables) {
-    out += "Console variables (arrow keys: Up/Down choose, Left/Right change, Shift for big steps):\n";
+    out += "Console variables:\n";
     indent(out, h.variables);
     out += "\n";
   }
