@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -26,7 +27,12 @@ TempFolder::TempFolder() {
 }
 
 TempFolder::~TempFolder() {
+  // OCULOMATA_KEEP_TEST_FILES keeps the folder (and says where) for a look at the files.
   if (path_.empty()) return;
+  if (std::getenv("OCULOMATA_KEEP_TEST_FILES")) {
+    std::fprintf(stderr, "kept %s\n", path_.c_str());
+    return;
+  }
   const std::string command = "chmod -R u+rwx '" + path_ + "' 2>/dev/null; rm -rf '" + path_ + "'";
   int rc = std::system(command.c_str());
   (void)rc;

@@ -6,7 +6,8 @@
 
 namespace SessionTest {
 
-// A fresh folder under the system's temporary folder, removed with its contents at the end.
+// A fresh folder under the system's temporary folder, removed with its contents at the end
+// (kept when OCULOMATA_KEEP_TEST_FILES is set).
 class TempFolder {
 public:
   TempFolder();
