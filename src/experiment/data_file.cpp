@@ -2,6 +2,7 @@
 #include "experiment/data_file.h"
 
 #include <charconv>
+#include <chrono>
 #include <ctime>
 #include <exception>
 
@@ -53,6 +54,33 @@ std::string localStamp() {
 }
 
 std::string quoted(const std::string& s) { return "\"" + s + "\""; }
+
+// Saves the default canvas's frame log to path when it holds rows; the failure's text, or "".
+std::string saveFrameLog(const std::string& path, bool& saved) {
+  Canvas* c = Display::target();
+  if (!c || !c->isCreated() || c->frameLogSize() == 0) return "";
+  try {
+    c->saveFrameLog(path);
+    saved = true;
+    return "";
+  } catch (const Exception& e) {
+    return e.message();
+  }
+}
+
+// The same from a thread that ends the program at once (the emergency chord, a signal the
+// main thread does not reach): it reads the log while the main thread may still add a row,
+// so the last row may be torn. Accepted at an emergency end, and named in the
+// ThreadSanitizer suppressions; nothing else reads the canvas from another thread.
+__attribute__((noinline)) std::string saveFrameLogFromAnotherThread(const std::string& path, bool& saved) {
+  return saveFrameLog(path, saved);
+}
+
+// A data file the framework's ending closed: the process is about to end, so the program's
+// own thread waits for that end here instead of failing on the closed file.
+void waitForTheEnd() {
+  for (int i = 0; i < 100; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+}
 }  // namespace
 
 std::string DataFile::State::finish(const std::string& how) {
@@ -70,17 +98,13 @@ std::string DataFile::State::finish(const std::string& how) {
     const Screen now = SessionRecord::screen(opened);
     if (now.present) screen = now;
   }
-  // The frame log beside the rows; read from another thread only by an ending that stops
-  // the program at once.
-  Canvas* c = Display::target();
-  if (c && c->isCreated() && (c->frameLogSize() > 0) ) {
-    try {
-      c->saveFrameLog(framesPath);
-      frameLogSaved = true;
-    } catch (const Exception& e) {
-      frameLogError = e.message();
-      if (first.empty()) first = e.message();
-    }
+  if (!own) endedElsewhere = true;
+  // The frame log beside the rows.
+  const std::string logError = own ? saveFrameLog(framesPath, frameLogSaved)
+                                   : saveFrameLogFromAnotherThread(framesPath, frameLogSaved);
+  if (!logError.empty()) {
+    frameLogError = logError;
+    if (first.empty()) first = logError;
   }
   const std::string recordError = SessionRecord::write(*this);
   if (first.empty()) first = recordError;
@@ -168,7 +192,12 @@ size_t columnIndex(const DataFile::State& s, const std::string& column) {
 }
 
 void setCell(DataFile::State& s, const std::string& column, std::string text) {
-  std::lock_guard<std::mutex> guard(s.lock);
+  std::unique_lock<std::mutex> guard(s.lock);
+  if (!s.open && s.endedElsewhere) {
+    guard.unlock();
+    waitForTheEnd();
+    guard.lock();
+  }
   if (!s.open) fail("set(" + quoted(column) + ") after \"" + s.csvPath + "\" was closed");
   const size_t i = columnIndex(s, column);
   s.cells[i] = std::move(text);
@@ -207,7 +236,12 @@ DataFile& DataFile::set(const std::string& column, const char* value) {
 
 void DataFile::commit() {
   State& s = *state_;
-  std::lock_guard<std::mutex> guard(s.lock);
+  std::unique_lock<std::mutex> guard(s.lock);
+  if (!s.open && s.endedElsewhere) {
+    guard.unlock();
+    waitForTheEnd();
+    guard.lock();
+  }
   if (!s.open) fail("commit() after \"" + s.csvPath + "\" was closed");
   std::string row;
   row.reserve(16 * s.columns.size());

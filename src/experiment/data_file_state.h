@@ -47,6 +47,7 @@ struct DataFile::State {
     double openedInFrameLogMs = 0;  // the file's opening on the frame log's clock
   } screen;
   bool frameLogSaved = false;
+  bool endedElsewhere = false;  // closed by an ending on another thread: the process ends
   std::string frameLogError;
 
   // Finishes the file with lock held: syncs and closes the CSV, saves the frame log (when
