@@ -12,7 +12,7 @@ failures=0
 
 check_case() {
   local argument=$1 expected=$2
-  "$here/wine-run" "$exe" "$argument" &
+  OCULOMATA_PROBE="$argument" "$here/wine-run" "$exe" &
   local pid=$!
   local seen
   seen=$(OCULOMATA_WINE_TIMEOUT=90 "$here/wine-run" "$reader" "Oculomata Notification" | tr -d '\r')
@@ -53,7 +53,7 @@ check_case open "Thrown while a canvas is open"
 check_case closed "Thrown after the canvas closed"
 
 # Without an error there is no box and the status is 0.
-OCULOMATA_WINE_TIMEOUT=90 "$here/wine-run" "$exe" none
+OCULOMATA_PROBE=none OCULOMATA_WINE_TIMEOUT=90 "$here/wine-run" "$exe"
 status=$?
 if [ "$status" != 0 ]; then
   echo "FAIL (none): exit status $status, expected 0"
