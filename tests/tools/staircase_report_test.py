@@ -11,7 +11,7 @@ TOOL = sys.argv.pop(1) if len(sys.argv) > 1 else "tools/staircase-report"
 
 
 def run(*args):
-    return subprocess.run([sys.executable, TOOL] + list(args), capture_output=True, text=True, timeout=120)
+    return subprocess.run([TOOL] + list(args), capture_output=True, text=True, timeout=120)
 
 
 class StaircaseReport(unittest.TestCase):
