@@ -1,9 +1,9 @@
 #include "experiment/conditions.h"
 
 #include <charconv>
+#include <exception>
 #include <fstream>
 #include <iterator>
-#include <sstream>
 
 #include "core/exception.h"
 #include "experiment/csv_reader.h"
@@ -47,12 +47,13 @@ std::string quoted(const std::string& text) { return "\"" + text + "\""; }
 Conditions Conditions::load(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) fail(kFileError, "Cannot open the conditions file " + quoted(path) + ".");
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad() || (!in.eof() && in.fail()))
+  std::string text;
+  try {
+    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  } catch (const std::exception&) {  // a folder opens, then fails to read
     fail(kFileError, "Cannot read the conditions file " + quoted(path) + ".");
-  // A folder opens on some systems but reads as nothing and fails.
-  if (text.empty() && in.fail() && !in.eof())
-    fail(kFileError, "Cannot read the conditions file " + quoted(path) + ".");
+  }
+  if (in.bad()) fail(kFileError, "Cannot read the conditions file " + quoted(path) + ".");
   return parse(text, path);
 }
 

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
-#include <sstream>
 #include <string>
 
 #include "core/exception.h"
+#include "experiment/number_text.h"
 
 namespace Oculomata {
 
@@ -15,12 +15,7 @@ const char* const kArgumentError = "ARGUMENT ERROR";
 
 [[noreturn]] void fail(const std::string& message) { throw Exception(typeid(Quest), kArgumentError, message); }
 
-std::string show(double v) {
-  std::ostringstream out;
-  out.precision(17);
-  out << v;
-  return out.str();
-}
+std::string show(double v) { return numberText(v); }
 
 // The Weibull in log units: δγ + (1 − δ)(1 − (1 − γ)·exp(−10^(βx))).
 double weibull(const Quest::Settings& s, double x) {
@@ -100,14 +95,13 @@ void Quest::update(double intensity, bool response) {
   if (!std::isfinite(intensity)) fail("The intensity " + show(intensity) + " is not a finite number.");
   const double steps = std::round((intensity - settings_.guess) / settings_.grain);
   const int dim = 2 * half_;
-  // Beyond twice the grid the function is at its ends whichever threshold is true.
-  const long k = static_cast<long>(std::max(-2.0 * dim, std::min(2.0 * dim, steps)));
-  std::vector<double> next(pdf_.size());
+  // An intensity beyond the grid counts as one at its nearest end, as in the reference procedure.
+  const int k = static_cast<int>(std::max<double>(-half_, std::min<double>(half_, steps)));
+  std::vector<double>& next = scratch_;
+  next.resize(pdf_.size());
   double sum = 0;
   for (int i = -half_; i <= half_; i++) {
-    long j = k - i;
-    if (j < -dim) j = -dim;
-    if (j > dim) j = dim;
+    const int j = k - i;
     const double pc = p2_[static_cast<size_t>(j + dim)];
     const size_t at = static_cast<size_t>(i + half_);
     sum += next[at] = pdf_[at] * (response ? pc : 1 - pc);
@@ -122,17 +116,23 @@ void Quest::update(double intensity, bool response) {
 
 double Quest::quantile(double order) const {
   if (!(order >= 0 && order <= 1)) fail("The quantile order " + show(order) + " is outside [0, 1].");
-  std::vector<double> cumulative, at;
-  double c = 0, last = -1;
+  double total = 0;
+  for (double v : pdf_) total += v;
+  const double target = order * total;
+  // Over the points where the cumulative sum strictly increases, the first one above the
+  // target and the one before it; below the first point or above the last, the grid's end.
+  double c = 0, last = -1, lastX = 0;
   for (size_t i = 0; i < pdf_.size(); i++) {
     c += pdf_[i];
-    if (c > last) {
-      cumulative.push_back(c);
-      at.push_back(x_[i]);
-      last = c;
+    if (!(c > last)) continue;
+    if (target <= c) {
+      if (last < 0 || target == c) return settings_.guess + x_[i];
+      return settings_.guess + lastX + (target - last) / (c - last) * (x_[i] - lastX);
     }
+    last = c;
+    lastX = x_[i];
   }
-  return settings_.guess + interpolate(cumulative, at, order * c);
+  return settings_.guess + lastX;
 }
 
 double Quest::mean() const {

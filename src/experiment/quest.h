@@ -7,14 +7,14 @@ namespace Oculomata {
 
 class Quest {
 public:
+  // The threshold guess and its SD (log units), the Weibull's pThreshold, beta, delta and gamma, and the grid.
   struct Settings {
-    double guess, guessSd, pThreshold = 0.82, beta = 3.5, delta = 0.01, gamma = 0.5, grain = 0.01,
-                           range = 5;
+    double guess, guessSd, pThreshold = 0.82, beta = 3.5, delta = 0.01, gamma = 0.5, grain = 0.01, range = 5;
   };
 
   // Tabulates the prior and the psychometric function; throws on settings that cannot work.
   explicit Quest(const Settings& settings);
-  // Adds the answer to a trial at an intensity (rounded to the grid); throws on a non-finite one.
+  // Adds the answer to a trial at an intensity (rounded to the grid, clamped to its ends); throws on a non-finite one.
   void update(double intensity, bool response);
   // The recommended next intensity: the posterior quantile of King-Smith's order.
   double quantile() const { return quantile(order_); }
@@ -37,6 +37,7 @@ private:
   std::vector<double> x_;       // the threshold grid, relative to the guess
   std::vector<double> pdf_;     // the posterior, normalised
   std::vector<double> p2_;      // p(correct) on the doubled grid, j = -2 half_ … 2 half_
+  std::vector<double> scratch_;  // the next posterior while an update computes it
   double order_;
   int trials_ = 0;
 };

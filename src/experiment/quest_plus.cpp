@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <sstream>
 #include <string>
 #include <utility>
 
 #include "core/exception.h"
+#include "experiment/number_text.h"
 
 namespace Oculomata {
 
@@ -15,12 +15,7 @@ const char* const kArgumentError = "ARGUMENT ERROR";
 
 [[noreturn]] void fail(const std::string& message) { throw Exception(typeid(QuestPlus), kArgumentError, message); }
 
-std::string show(double v) {
-  std::ostringstream out;
-  out.precision(17);
-  out << v;
-  return out.str();
-}
+std::string show(double v) { return numberText(v); }
 
 std::string show(const std::vector<double>& v) {
   std::string text = "(";
@@ -110,19 +105,26 @@ std::vector<double> QuestPlus::posteriorLog() const {
 // the expected entropy Σ_o q_o·H_o = −Σ_o Σ π·L_o·log2(π·L_o) + Σ_o q_o·log2 q_o, where
 // π·L·log2(π·L) = L·(π log2 π) + π·(L log2 L): two products per entry, no logarithm.
 double QuestPlus::entropyWith(size_t stimulus, const std::vector<double>& piLogPi) const {
-  const size_t P = posterior_.size();
+  const size_t P = posterior_.size(), blocks = P / 4 * 4;
   const double* pi = posterior_.data();
   const double* a = piLogPi.data();
   double expected = 0;
   for (int o = 0; o < outcomes_; o++) {
     const double* L = likelihood(stimulus, o);
     const double* LlogL = tableLog_.data() + (L - table_.data());
-    double q = 0, joint = 0;
-    for (size_t k = 0; k < P; k++) {
-      q += pi[k] * L[k];
-      joint += L[k] * a[k] + pi[k] * LlogL[k];
+    // Four independent sums, so that the additions need not wait on one another.
+    double q[4] = {0, 0, 0, 0}, joint[4] = {0, 0, 0, 0};
+    size_t k = 0;
+    for (; k < blocks; k += 4)
+      for (size_t u = 0; u < 4; u++) {
+        q[u] += pi[k + u] * L[k + u];
+        joint[u] += L[k + u] * a[k + u] + pi[k + u] * LlogL[k + u];
+      }
+    for (; k < P; k++) {
+      q[0] += pi[k] * L[k];
+      joint[0] += L[k] * a[k] + pi[k] * LlogL[k];
     }
-    expected += entropyTerm(q) - joint;
+    expected += entropyTerm((q[0] + q[1]) + (q[2] + q[3])) - ((joint[0] + joint[1]) + (joint[2] + joint[3]));
   }
   return expected;
 }

@@ -1,10 +1,10 @@
 #include "experiment/staircase.h"
 
 #include <algorithm>
-#include <sstream>
 #include <string>
 
 #include "core/exception.h"
+#include "experiment/number_text.h"
 
 namespace Oculomata {
 
@@ -15,12 +15,7 @@ const char* const kArgumentError = "ARGUMENT ERROR";
   throw Exception(typeid(Staircase), kArgumentError, message);
 }
 
-std::string show(double v) {
-  std::ostringstream out;
-  out.precision(17);
-  out << v;
-  return out.str();
-}
+std::string show(double v) { return numberText(v); }
 }  // namespace
 
 Staircase::Staircase(const Settings& settings) : settings_(settings), intensity_(settings.start) {

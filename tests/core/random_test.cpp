@@ -7,6 +7,7 @@
 #include "core/exception.h"
 #include "core/math_helpers.h"
 #include "core/mt19937.h"
+#include "core/mt19937_generator.h"
 #include "core/random.h"
 
 using namespace Oculomata;
@@ -87,4 +88,38 @@ TEST(Math, SetscrambleIsAPermutation) {
     EXPECT_FALSE(seen[v]);
     seen[v] = true;
   }
+}
+
+// A generator of its own gives the reference sequence and leaves the process-wide one alone.
+TEST(MT19937Generator, ReferenceSequenceAndOwnState) {
+  MT19937::init_genrand(1);
+  const uint32_t global = MT19937::genrand_int32();
+  MT19937::init_genrand(1);
+  MT19937::Generator unseeded, seeded(5489);
+  const uint32_t keys[] = {0x123, 0x234, 0x345, 0x456};
+  MT19937::Generator byArray;
+  byArray.init_by_array(keys, 4);
+  const uint32_t first[] = {3499211612u, 581869302u};
+  for (uint32_t expected : first) {
+    EXPECT_EQ(unseeded.genrand_int32(), expected);
+    EXPECT_EQ(seeded.genrand_int32(), expected);
+  }
+  EXPECT_EQ(byArray.genrand_int32(), 1067595299u);
+  EXPECT_EQ(byArray.genrand_int32(), 955945823u);
+  EXPECT_EQ(MT19937::genrand_int32(), global);
+}
+
+// below(n) stays under n, reaches every value, and is 0 for a bound of 0 or 1.
+TEST(MT19937Generator, BoundedDraws) {
+  MT19937::Generator g(7);
+  for (uint32_t bound : {1u, 2u, 3u, 7u, 1000u, 0x80000001u}) {
+    std::vector<int> seen(bound < 1000 ? bound : 0, 0);
+    for (int i = 0; i < 2000; i++) {
+      const uint32_t v = g.below(bound);
+      ASSERT_LT(v, bound);
+      if (!seen.empty()) seen[v]++;
+    }
+    for (size_t v = 0; v < seen.size(); v++) EXPECT_GT(seen[v], 0) << bound << " " << v;
+  }
+  EXPECT_EQ(g.below(0), 0u);
 }
