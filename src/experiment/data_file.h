@@ -44,7 +44,7 @@ public:
   void commit();
   // Adds or replaces a key of the record's "meta" object (written at closing).
   void setMeta(const std::string& key, const std::string& value);
-  // Notes a random seed the session used (TrialSequence seeds are noted by the session).
+  // Notes a random seed the session used (a TrialSequence's, say) in the record's "seeds".
   void addSeed(uint32_t seed);
   // Syncs each committed row to the disk (fdatasync) from now on, or not.
   void setDurable(bool durable);
