@@ -12,6 +12,12 @@
 
 using namespace Oculomata;
 
+static const ProgramHelp help(
+    "A square flickering at a frequency set from the console, each phase held for a whole\n"
+    "number of refresh periods; the frame-rate readout counts missed periods.",
+    "Up/Down      choose a console variable\nLeft/Right   change it by its small step (with Shift, its large step)\nSpace        makes one frame late on purpose\nEscape       ends the program",
+    "Frequency (Hz)  0.5 to 30\nDuty cycle      0.05 to 0.95\nOn colour       a colour of the palette\nOff colour      a colour of the palette");
+
 // The colours the console chooses from.
 const int kColors = 9;
 const Color kPalette[kColors] = {Color::white, Color::gray,    Color::red,

@@ -12,6 +12,12 @@
 
 using namespace Oculomata;
 
+static const ProgramHelp help(
+    "A drifting sinusoidal grating in a circular window (4 degrees radius) on a mean-grey\n"
+    "screen, for a 40 x 30 cm screen seen from 57 cm.",
+    "Up/Down      choose a console variable\nLeft/Right   change it by its small step (with Shift, its large step)\nEscape       ends the program",
+    "Spatial freq (c/deg)  0.25 to 4 (1.0)\nDrift (cycles/s)      -8 to 8 (2.0)\nContrast              0 to 1 (0.5)");
+
 // The viewing geometry: the visible screen is 40 x 30 cm, seen from 57 cm.
 const double kScreenWidthCm = 40.0, kScreenHeightCm = 30.0, kViewingDistanceCm = 57.0;
 // The window's radius in degrees of visual angle.

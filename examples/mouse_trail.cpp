@@ -10,6 +10,12 @@
 
 using namespace Oculomata;
 
+static const ProgramHelp help(
+    "The framework's mouse pointer with a trail of its last positions, and a mark wherever\n"
+    "the button is clicked.",
+    "Up/Down      choose a console variable\nLeft/Right   change it by its small step (with Shift, its large step)\nC            clears the marks\nEscape       ends the program",
+    "Trail (frames)  1 to 120 (30)");
+
 const int kMaxTrail = 120;  // positions kept for the trail
 const int kMaxMarks = 500;  // marks kept; later clicks replace the oldest
 

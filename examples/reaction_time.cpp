@@ -21,6 +21,13 @@
 
 using namespace Oculomata;
 
+static const ProgramHelp help(
+    "Simple reaction time: after a random foreperiod of 0.5 to 1.5 s a white square appears;\n"
+    "press space as soon as you see it. One row per trial goes to\n"
+    "reaction_time-<date>-<time>.csv in the user area (~/Documents/Oculomata).",
+    "Space        starts the session, and answers\nUp/Down      choose a console variable\nLeft/Right   change it by its small step (with Shift, its large step)\nEscape       ends the session early (the trials done are kept)",
+    "Trials  1 to 500 (20)");
+
 namespace {
 
 int trials = 20;  // a console variable: the number of trials

@@ -19,6 +19,13 @@
 using namespace Oculomata;
 namespace fs = std::filesystem;
 
+static const ProgramHelp help(
+    "The PNG pictures of ~/Documents/Oculomata/slideshow, each held an exact number of refresh\n"
+    "periods, with a blank gap in which a progress bar fills up (four pictures are painted\n"
+    "there on the first run).",
+    "Up/Down      choose a console variable\nLeft/Right   change it by its small step (with Shift, its large step)\nEscape       ends the program",
+    "Picture (frames)  1 to 600\nGap (frames)      1 to 600");
+
 const char* const kFolder = "slideshow";
 
 // Paints picture k (1 to 4), 480 x 360: red varies across in k cycles, green down in k

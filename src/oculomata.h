@@ -22,6 +22,8 @@
 #include "platform/canvas_properties.h"
 
 #include "app/app_info.h"
+#include "app/arguments.h"
+#include "app/build_info.h"
 #include "app/initialize.h"
 #include "app/procedure.h"
 #include "app/display_settings.h"
@@ -50,3 +52,5 @@
 #include "image/environment.h"
 #include "image/image.h"
 #include "image/image_formats.h"
+
+#include "experiment/data_file.h"

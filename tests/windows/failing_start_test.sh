@@ -13,7 +13,7 @@ failures=0
 
 check_case() {
   local argument=$1 expected=$2 covered=${3:-}
-  "$here/wine-run" "$exe" "$argument" &
+  OCULOMATA_PROBE="$argument" "$here/wine-run" "$exe" &
   local pid=$!
   local seen
   seen=$(OCULOMATA_WINE_TIMEOUT=90 "$here/wine-run" "$reader" "Oculomata Notification" | tr -d '\r')
@@ -70,7 +70,7 @@ check_case closed "Thrown after the canvas closed"
 check_case kept "Thrown while a canvas stays open" covered
 
 # Without an error there is no box and the status is 0.
-OCULOMATA_WINE_TIMEOUT=90 "$here/wine-run" "$exe" none
+OCULOMATA_PROBE=none OCULOMATA_WINE_TIMEOUT=90 "$here/wine-run" "$exe"
 status=$?
 if [ "$status" != 0 ]; then
   echo "FAIL (none): exit status $status, expected 0"

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdio>
 
+#include "experiment/data_file.h"
 #include "mode_guardian.h"
 #include "platform/input_properties.h"
 
@@ -30,6 +31,7 @@ SteadyClock::time_point heldSince;
 
 [[noreturn]] void endProgram() {
   ModeGuardian::restoreNow();
+  SessionEnding::closeDataFiles("escape");
   std::fputs("Ended by the emergency key chord.\n", stdout);
   std::fflush(nullptr);
   // Straight out: the main thread is busy with something of its own, and atexit work would

@@ -6,6 +6,8 @@
 #include <atomic>
 #include <cstdio>
 
+#include "experiment/data_file.h"
+
 namespace Oculomata {
 namespace LostServer {
 
@@ -38,6 +40,7 @@ bool anyWatched() {
     for (;;) pause();
   }
   const char* name = d ? DisplayString(d) : nullptr;
+  SessionEnding::closeDataFiles("error");
   std::printf("Lost the connection to the X display \"%s\".\n", name && *name ? name : "?");
   std::fflush(nullptr);
   // Not exit(): atexit work and static destructors would call Xlib on the dead connection,

@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <chrono>
 
+#include "experiment/data_file.h"
 #include "mode_guardian.h"
 
 namespace Oculomata {
@@ -120,6 +121,7 @@ void dieOfSignal() {
     for (;;) pause();  // the listener is ending the process
   }
   const int sig = pendingSignal.load();
+  SessionEnding::closeDataFiles("signal");
   dieNow(sig != 0 ? sig : SIGTERM);
 }
 
@@ -157,6 +159,7 @@ void listenerStep() {
   // The main thread has not reached a swap: the guardian gives the mode back; the cursor and
   // the grabs go back with the connection when the process dies.
   ModeGuardian::restoreNow();
+  SessionEnding::closeDataFiles("signal");
   dieNow(sig);
 }
 

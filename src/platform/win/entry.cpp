@@ -6,9 +6,11 @@
 #include <exception>
 #include <string>
 
+#include "app/arguments.h"
 #include "app/initialize.h"
 #include "application.h"
 #include "core/exception.h"
+#include "experiment/data_file.h"
 
 namespace {
 // A canvas window destroyed on close or while unwinding leaves a quit message waiting (every
@@ -27,6 +29,7 @@ BOOL CALLBACK hideTopmost(HWND window, LPARAM) {
 }
 
 void notify(const std::string& text) {
+  Oculomata::SessionEnding::closeDataFiles("error");
   dropPendingQuit();
   EnumThreadWindows(GetCurrentThreadId(), hideTopmost, 0);
   MessageBoxA(nullptr, text.c_str(), "Oculomata Notification", MB_OK | MB_TOPMOST | MB_SETFOREGROUND);
@@ -34,6 +37,8 @@ void notify(const std::string& text) {
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, int showCommand) {
+  // The C runtime has split the command line already.
+  Oculomata::CommandLine::take(__argc, __argv);
   try {
     Oculomata::APIApplicationProperties::registerWindowClass(instance, previous, commandLine,
                                                              showCommand);

@@ -10,6 +10,7 @@
 #include "enter_keys.h"
 #include "message_events.h"
 #include "key_bindings.h"
+#include "experiment/data_file.h"
 #include "platform/input_properties.h"
 
 namespace Oculomata {
@@ -24,7 +25,10 @@ void pumpOneMessage() {
   if (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
     WinInput::queueMessage(message, Clock());
     EnterKeys::take(message);
-    if (message.message == WM_KEYDOWN && message.wParam == VK_ESCAPE) std::exit(128);
+    if (message.message == WM_KEYDOWN && message.wParam == VK_ESCAPE) {
+      SessionEnding::closeDataFiles("escape");
+      std::exit(128);
+    }
     if (message.message != WM_KEYDOWN && message.message != WM_KEYUP) {
       TranslateMessage(&message);
       DispatchMessageA(&message);

@@ -1,0 +1,3 @@
+#include "app/build_info.h"
+
+const char* Oculomata::version() { return OCULOMATA_VERSION; }

@@ -1,0 +1,327 @@
+// Data files: rows of declared columns, each committed with one write.
+#include "experiment/data_file.h"
+
+#include <charconv>
+#include <chrono>
+#include <ctime>
+#include <exception>
+
+#include "app/arguments.h"
+#include "canvas/display.h"
+#include "core/exception.h"
+#include "experiment/data_file_state.h"
+
+namespace Oculomata {
+
+namespace {
+constexpr const char* kTitle = "DATA FILE ERROR";
+
+[[noreturn]] void fail(const std::string& message) { throw Exception(typeid(DataFile), kTitle, message); }
+
+// The text of a cell as RFC 4180 writes it: quoted when it holds a comma, a quote or a line
+// break, with quotes doubled.
+void appendCell(std::string& row, const std::string& text) {
+  if (text.find_first_of(",\"\r\n") == std::string::npos) {
+    row += text;
+    return;
+  }
+  row += '"';
+  for (char c : text) {
+    if (c == '"') row += '"';
+    row += c;
+  }
+  row += '"';
+}
+
+// The shortest text that reads back as the same double.
+std::string numberText(double v) {
+  char buf[64];
+  const auto r = std::to_chars(buf, buf + sizeof buf, v);
+  return std::string(buf, r.ptr);
+}
+
+std::string localStamp() {
+  const std::time_t t = std::time(nullptr);
+  std::tm tm{};
+#ifdef _WIN32
+  localtime_s(&tm, &t);
+#else
+  localtime_r(&t, &tm);
+#endif
+  char buf[32];
+  std::strftime(buf, sizeof buf, "%Y-%m-%d_%H%M%S", &tm);
+  return buf;
+}
+
+std::string quoted(const std::string& s) { return "\"" + s + "\""; }
+
+// Saves the default canvas's frame log to path when it holds rows; the failure's text, or "".
+std::string saveFrameLog(const std::string& path, bool& saved) {
+  Canvas* c = Display::target();
+  if (!c || !c->isCreated() || c->frameLogSize() == 0) return "";
+  try {
+    c->saveFrameLog(path);
+    saved = true;
+    return "";
+  } catch (const Exception& e) {
+    return e.message();
+  }
+}
+
+// The same from a thread that ends the program at once (the emergency chord, a signal the
+// main thread does not reach): it reads the log while the main thread may still add a row,
+// so the last row may be torn. Accepted at an emergency end, and named in the
+// ThreadSanitizer suppressions; nothing else reads the canvas from another thread.
+__attribute__((noinline)) std::string saveFrameLogFromAnotherThread(const std::string& path, bool& saved) {
+  return saveFrameLog(path, saved);
+}
+
+// A data file the framework's ending closed: the process is about to end, so the program's
+// own thread waits for that end here instead of failing on the closed file.
+void waitForTheEnd() {
+  for (int i = 0; i < 100; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+}
+}  // namespace
+
+std::string DataFile::State::finish(const std::string& how) {
+  if (!open) return "";
+  open = false;
+  ending = how;
+  std::string first, reason;
+  if (!file.sync(reason) && first.empty()) first = "cannot sync \"" + csvPath + "\": " + reason;
+  if (!file.close(reason) && first.empty()) first = "cannot close \"" + csvPath + "\": " + reason;
+  endTime = SessionRecord::isoNow();
+  const bool own = std::this_thread::get_id() == owner;
+  if (own) {
+    variablesAtClosing = SessionRecord::consoleVariables();
+    closingVariablesRead = true;
+    const Screen now = SessionRecord::screen(opened);
+    if (now.present) screen = now;
+  }
+  if (!own) endedElsewhere = true;
+  // The frame log beside the rows.
+  const std::string logError = own ? saveFrameLog(framesPath, frameLogSaved)
+                                   : saveFrameLogFromAnotherThread(framesPath, frameLogSaved);
+  if (!logError.empty()) {
+    frameLogError = logError;
+    if (first.empty()) first = logError;
+  }
+  const std::string recordError = SessionRecord::write(*this);
+  if (first.empty()) first = recordError;
+  return first;
+}
+
+DataFile::DataFile(const std::string& name, const std::vector<std::string>& columns)
+    : state_(std::make_shared<State>()), uncaught_(std::uncaught_exceptions()) {
+  State& s = *state_;
+  if (!isValidId(name))
+    fail("the name " + quoted(name) + " is not valid: it must be 1 to 64 letters, digits, '-' and '_'");
+  if (columns.empty()) fail("a data file needs at least one column");
+  for (size_t i = 0; i < columns.size(); ++i) {
+    if (columns[i].empty()) fail("column " + std::to_string(i + 1) + " has an empty name");
+    for (size_t k = 0; k < i; ++k)
+      if (columns[k] == columns[i]) fail("the column " + quoted(columns[i]) + " is declared twice");
+  }
+  s.name = name;
+  s.columns = columns;
+  s.cells.assign(columns.size(), std::string());
+  s.cellSet.assign(columns.size(), false);
+  s.owner = std::this_thread::get_id();
+  s.participant = participant();
+  s.session = session();
+  s.program = programName();
+  s.arguments = arguments();
+
+  std::string reason;
+  s.folder = APIRowFile::currentFolder() + "/data";
+  if (!APIRowFile::makePrivateFolder(s.folder, reason))
+    fail("cannot make the data folder \"" + s.folder + "\": " + reason);
+
+  const std::string base =
+      s.folder + "/" + name + "_" + s.participant + "_s" + std::to_string(s.session) + "_" + localStamp();
+  for (int n = 1;; ++n) {
+    const std::string stem = n == 1 ? base : base + "_" + std::to_string(n);
+    if (APIRowFile::exists(stem + ".json") || APIRowFile::exists(stem + ".frames.csv")) continue;
+    const APIRowFile::Creation c = s.file.create(stem + ".csv", reason);
+    if (c == APIRowFile::EXISTS) continue;
+    if (c == APIRowFile::FAILED) fail("cannot create \"" + stem + ".csv\": " + reason);
+    s.csvPath = stem + ".csv";
+    s.jsonPath = stem + ".json";
+    s.framesPath = stem + ".frames.csv";
+    break;
+  }
+  std::string header;
+  for (size_t i = 0; i < columns.size(); ++i) {
+    if (i) header += ',';
+    appendCell(header, columns[i]);
+  }
+  header += "\r\n";
+  if (!s.file.append(header.data(), header.size(), reason) || !s.file.sync(reason)) {
+    s.file.close(reason);
+    APIRowFile::remove(s.csvPath);
+    fail("cannot write \"" + s.csvPath + "\": " + reason);
+  }
+  APIRowFile::syncFolder(s.folder);
+  s.opened.update();
+  s.startTime = SessionRecord::isoNow();
+  s.variablesAtOpening = SessionRecord::consoleVariables();
+  s.screen = SessionRecord::screen(s.opened);
+  s.open = true;
+  const std::string recordError = SessionRecord::write(s);
+  if (!recordError.empty()) {
+    s.open = false;
+    s.file.close(reason);
+    fail(recordError);
+  }
+  OpenDataFiles::add(state_);
+}
+
+DataFile::~DataFile() {
+  try {
+    close(std::uncaught_exceptions() > uncaught_ ? "error" : "completed");
+  } catch (...) {
+    // A destructor reports nothing; the record says how far the file got.
+  }
+}
+
+namespace {
+size_t columnIndex(const DataFile::State& s, const std::string& column) {
+  for (size_t i = 0; i < s.columns.size(); ++i)
+    if (s.columns[i] == column) return i;
+  fail("the column " + quoted(column) + " was not declared in \"" + s.csvPath + "\"");
+}
+
+void setCell(DataFile::State& s, const std::string& column, std::string text) {
+  std::unique_lock<std::mutex> guard(s.lock);
+  if (!s.open && s.endedElsewhere) {
+    guard.unlock();
+    waitForTheEnd();
+    guard.lock();
+  }
+  if (!s.open) fail("set(" + quoted(column) + ") after \"" + s.csvPath + "\" was closed");
+  const size_t i = columnIndex(s, column);
+  s.cells[i] = std::move(text);
+  s.cellSet[i] = true;
+}
+}  // namespace
+
+DataFile& DataFile::set(const std::string& column, double value) {
+  setCell(*state_, column, numberText(value));
+  return *this;
+}
+DataFile& DataFile::set(const std::string& column, int value) {
+  setCell(*state_, column, std::to_string(value));
+  return *this;
+}
+DataFile& DataFile::set(const std::string& column, long value) {
+  setCell(*state_, column, std::to_string(value));
+  return *this;
+}
+DataFile& DataFile::set(const std::string& column, long long value) {
+  setCell(*state_, column, std::to_string(value));
+  return *this;
+}
+DataFile& DataFile::set(const std::string& column, bool value) {
+  setCell(*state_, column, value ? "1" : "0");
+  return *this;
+}
+DataFile& DataFile::set(const std::string& column, const std::string& value) {
+  setCell(*state_, column, value);
+  return *this;
+}
+DataFile& DataFile::set(const std::string& column, const char* value) {
+  setCell(*state_, column, value ? std::string(value) : std::string());
+  return *this;
+}
+
+void DataFile::commit() {
+  State& s = *state_;
+  std::unique_lock<std::mutex> guard(s.lock);
+  if (!s.open && s.endedElsewhere) {
+    guard.unlock();
+    waitForTheEnd();
+    guard.lock();
+  }
+  if (!s.open) fail("commit() after \"" + s.csvPath + "\" was closed");
+  std::string row;
+  row.reserve(16 * s.columns.size());
+  for (size_t i = 0; i < s.columns.size(); ++i) {
+    if (i) row += ',';
+    if (s.cellSet[i]) appendCell(row, s.cells[i]);
+  }
+  row += "\r\n";
+  std::string reason;
+  if (!s.file.append(row.data(), row.size(), reason))
+    fail("row " + std::to_string(s.rows + 1) + " could not be written to \"" + s.csvPath + "\": " + reason +
+         "; the " + std::to_string(s.rows) + " rows before it are intact");
+  ++s.rows;
+  for (size_t i = 0; i < s.columns.size(); ++i) {
+    s.cells[i].clear();
+    s.cellSet[i] = false;
+  }
+  if (s.durable && !s.file.sync(reason))
+    fail("row " + std::to_string(s.rows) + " of \"" + s.csvPath + "\" could not be synced: " + reason);
+}
+
+void DataFile::setMeta(const std::string& key, const std::string& value) {
+  State& s = *state_;
+  std::lock_guard<std::mutex> guard(s.lock);
+  if (!s.open) fail("setMeta(" + quoted(key) + ") after \"" + s.csvPath + "\" was closed");
+  for (auto& kv : s.meta) {
+    if (kv.first == key) {
+      kv.second = value;
+      return;
+    }
+  }
+  s.meta.emplace_back(key, value);
+}
+
+void DataFile::addSeed(uint32_t seed) {
+  State& s = *state_;
+  std::lock_guard<std::mutex> guard(s.lock);
+  if (!s.open) fail("addSeed after \"" + s.csvPath + "\" was closed");
+  s.seeds.push_back(seed);
+}
+
+void DataFile::setDurable(bool durable) {
+  std::lock_guard<std::mutex> guard(state_->lock);
+  state_->durable = durable;
+}
+
+void DataFile::close() { close("completed"); }
+
+void DataFile::close(const std::string& ending) {
+  if (ending != "completed" && ending != "escape" && ending != "error" && ending != "signal")
+    fail("the ending " + quoted(ending) + " is not one of \"completed\", \"escape\", \"error\", \"signal\"");
+  std::string error;
+  {
+    std::lock_guard<std::mutex> guard(state_->lock);
+    if (!state_->open) return;
+    error = state_->finish(ending);
+  }
+  OpenDataFiles::remove(state_.get());
+  if (!error.empty()) fail(error);
+}
+
+bool DataFile::isOpen() const {
+  std::lock_guard<std::mutex> guard(state_->lock);
+  return state_->open;
+}
+
+const std::string& DataFile::path() const { return state_->csvPath; }
+const std::string& DataFile::metadataPath() const { return state_->jsonPath; }
+const std::string& DataFile::frameLogPath() const { return state_->framesPath; }
+
+long DataFile::rows() const {
+  std::lock_guard<std::mutex> guard(state_->lock);
+  return state_->rows;
+}
+
+double DataFile::ms(Clock t) const {
+  const Clock o = state_->opened;
+  return t >= o ? (t - o).toMilliseconds() : -(o - t).toMilliseconds();
+}
+
+Clock DataFile::openTime() const { return state_->opened; }
+
+}  // namespace Oculomata

@@ -1,0 +1,82 @@
+#pragma once
+// A session's data file: a CSV file of declared columns written one committed row at a
+// time, with a JSON record beside it that says what produced it and how the session ended.
+//
+// The files are <working folder>/data/<name>_<participant>_s<session>_<YYYY-MM-DD_HHMMSS>
+// .csv and .json (the working folder is the user area once the framework has started); a
+// stem that is taken gets "_2", "_3" ... so no file is ever overwritten. commit() hands the
+// whole row to the kernel in one write, so a killed program loses no committed row. The
+// record is written at opening (ending "running") and at closing, each time to a temporary
+// file renamed over the old one. Closing also saves the default canvas's frame log beside
+// them as <stem>.frames.csv when it is recording.
+//
+// Threads: one thread uses a data file; the framework's ending paths may close it from
+// another (each file has its own lock).
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/clock.h"
+
+namespace Oculomata {
+
+class DataFile {
+public:
+  // Opens a new data file with these columns (names unique and not empty); name is 1 to 64
+  // letters, digits, '-' and '_'. Throws "DATA FILE ERROR" naming the fault.
+  DataFile(const std::string& name, const std::vector<std::string>& columns);
+  // Closes the file ("completed", or "error" while an exception unwinds); never throws.
+  ~DataFile();
+  DataFile(const DataFile&) = delete;
+  DataFile& operator=(const DataFile&) = delete;
+
+  // Sets a cell of the row being built; an undeclared column, or a closed file, throws.
+  DataFile& set(const std::string& column, double value);
+  DataFile& set(const std::string& column, int value);
+  DataFile& set(const std::string& column, long value);
+  DataFile& set(const std::string& column, long long value);
+  DataFile& set(const std::string& column, bool value);
+  DataFile& set(const std::string& column, const std::string& value);
+  DataFile& set(const std::string& column, const char* value);
+  // Writes the row (cells not set are empty) with one write, and starts an empty one. A
+  // failed write throws, and the rows written before stay intact.
+  void commit();
+  // Adds or replaces a key of the record's "meta" object (written at closing).
+  void setMeta(const std::string& key, const std::string& value);
+  // Notes a random seed the session used (a TrialSequence's, say) in the record's "seeds".
+  void addSeed(uint32_t seed);
+  // Syncs each committed row to the disk (fdatasync) from now on, or not.
+  void setDurable(bool durable);
+  // Closes as "completed": syncs the rows, saves the frame log, writes the final record.
+  void close();
+  // Closes recording how the session ended: "completed", "escape", "error" or "signal".
+  void close(const std::string& ending);
+  bool isOpen() const;
+
+  // The CSV file's absolute path; the record and the frame log share its stem.
+  const std::string& path() const;
+  const std::string& metadataPath() const;
+  const std::string& frameLogPath() const;
+  // Rows committed so far.
+  long rows() const;
+  // Milliseconds from the file's opening to t (negative before it), on the clock of frame
+  // onsets and input events.
+  double ms(Clock t) const;
+  // When the file was opened.
+  Clock openTime() const;
+
+  struct State;  // the file's state, shared with the framework's ending paths
+
+private:
+  std::shared_ptr<State> state_;
+  int uncaught_;  // exceptions unwinding when the file opened
+};
+
+namespace SessionEnding {
+// Closes every open data file, recording ending ("escape", "error", "signal"); used by the
+// framework's own ending paths, on any thread, before the process ends.
+void closeDataFiles(const char* ending) noexcept;
+}  // namespace SessionEnding
+
+}  // namespace Oculomata

@@ -1,0 +1,87 @@
+// A program on the framework's own main() for the tests of sessions: its command line is the
+// framework's, and OCULOMATA_PROBE says what it does.
+//   rows     opens the data file "rows" and commits 2000 rows, writing "path <csv>" first
+//            and "row <i>" after each commit (one write each, unbuffered)
+//   flip     opens a canvas at the current mode recording frames and a data file "ending",
+//            commits 5 rows, writes "ready <csv>", then flips for ever
+//   escape   the same, flipping until Escape is pushed; then closes the file as "escape"
+//   throw    the same; after a line on standard input, throws an Exception
+//   args     writes "participant <id> session <n>" and ends
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "app/arguments.h"
+#include "app/initialize.h"
+#include "canvas/canvas.h"
+#include "core/exception.h"
+#include "experiment/data_file.h"
+#include "input/input.h"
+
+using namespace Oculomata;
+
+static const ProgramHelp help("Shows a grey screen while it writes a data file.",
+                              "Escape  ends the run (in its escape mode)",
+                              "Rows    the rows to write (2000)");
+
+namespace {
+void say(const std::string& text) {
+  const std::string line = text + "\n";
+  ssize_t n = write(1, line.data(), line.size());
+  (void)n;
+}
+
+// The row i of the rows run: every kind of cell, text that needs quoting included.
+void fillRow(DataFile& data, int i) {
+  data.set("trial", i)
+      .set("label", "a, \"quoted\" text " + std::to_string(i))
+      .set("value", i / 7.0)
+      .set("flag", i % 2 == 0)
+      .set("big", 1000000007L * i);
+}
+
+void withCanvas(const std::string& mode) {
+  Canvas canvas(Canvas::FULLSCREEN);
+  canvas.recordFrames(true);
+  DataFile data("ending", {"trial", "onset_ms"});
+  for (int i = 1; i <= 5; ++i) {
+    canvas.clear(Color::gray, Canvas::BACK);
+    canvas.flip();
+    data.set("trial", i).set("onset_ms", data.ms(canvas.lastFlipTime())).commit();
+  }
+  say("ready " + data.path());
+  if (mode == "throw") {
+    char c = 0;
+    while (read(0, &c, 1) == 1 && c != '\n') {
+    }
+    throw Exception(typeid(DataFile), "PROBE ERROR", "thrown on purpose");
+  }
+  for (;;) {
+    canvas.clear(Color::gray, Canvas::BACK);
+    canvas.flip();
+    if (mode == "escape" && Input::get(Keyboard::ESCAPE, Keyboard::PUSHED)) break;
+  }
+  data.close("escape");
+}
+}  // namespace
+
+void oculomata_main() {
+  Oculomata::initialize();
+  const char* what = std::getenv("OCULOMATA_PROBE");
+  const std::string mode = what ? what : "";
+  if (mode == "args") {
+    say("participant " + participant() + " session " + std::to_string(session()));
+  } else if (mode == "rows") {
+    DataFile data("rows", {"trial", "label", "value", "flag", "big"});
+    say("path " + data.path());
+    for (int i = 1; i <= 2000; ++i) {
+      fillRow(data, i);
+      data.commit();
+      say("row " + std::to_string(i));
+    }
+  } else {
+    withCanvas(mode);
+  }
+}
