@@ -15,39 +15,68 @@
 namespace Oculomata {
 
 struct DataFile::State {
+  // Guards every field.
   std::mutex lock;
+  // The CSV file the rows are appended to.
   APIRowFile file;
+  // Whether the file is open: set once the opening record is written, cleared when it closes.
   bool open = false;
+  // Whether each committed row is synced to the disk (setDurable).
   bool durable = false;
-  std::thread::id owner;  // the thread that opened it: the only one that reads the canvas
-                          // and the console's variables for the record
+  // The thread that opened it: the only one that reads the canvas and the console's
+  // variables for the record.
+  std::thread::id owner;
 
+  // The name given, the paths of the CSV file, its JSON record and its frame log, and the data folder.
   std::string name, csvPath, jsonPath, framesPath, folder;
+  // The declared column names, in order.
   std::vector<std::string> columns;
+  // The cells of the row being built, one per column.
   std::vector<std::string> cells;
+  // Which cells of the row being built have been set.
   std::vector<bool> cellSet;
+  // Rows committed so far.
   long rows = 0;
 
+  // When the file was opened.
   Clock opened;
-  std::string startTime, endTime;  // ISO 8601, UTC
+  // When the file was opened and closed, ISO 8601 in UTC (endTime is empty until it closes).
+  std::string startTime, endTime;
+  // How the session ended: "running" while open, then "completed", "escape", "error" or "signal".
   std::string ending = "running";
+  // The participant's ID and the program's name, from the command line.
   std::string participant, program;
+  // The session number, from the command line.
   int session = 1;
+  // The arguments main() received.
   std::vector<std::string> arguments;
+  // The keys and values of the record's "meta" object, in the order first set.
   std::vector<std::pair<std::string, std::string>> meta;
+  // The random seeds noted with addSeed(), in order.
   std::vector<uint32_t> seeds;
-  std::vector<std::pair<std::string, double>> variablesAtOpening, variablesAtClosing;
+  // The console's registered variables, by label, with their values at opening.
+  std::vector<std::pair<std::string, double>> variablesAtOpening, variablesAtClosing;  // the same at closing
+  // Whether variablesAtClosing was read (only the opening thread reads it, when it closes).
   bool closingVariablesRead = false;
 
+  // What the default canvas was, for the record.
   struct Screen {
+    // Whether a created canvas was there to describe (the other fields are zero when not).
     bool present = false;
+    // Its size in pixels and its colour depth.
     int width = 0, height = 0, depth = 0;
+    // Its refresh rate.
     double refreshRate = 0;
+    // Whether its swaps are paced by the platform's virtual retrace clock, not the display.
     bool virtualRetrace = false;
-    double openedInFrameLogMs = 0;  // the file's opening on the frame log's clock
-  } screen;
+    // The file's opening on the frame log's clock.
+    double openedInFrameLogMs = 0;
+  } screen;  // the canvas at opening, replaced by the one at closing when the opening thread closes
+  // Whether the frame log was saved beside the rows.
   bool frameLogSaved = false;
-  bool endedElsewhere = false;  // closed by an ending on another thread: the process ends
+  // Closed by an ending on another thread: the process ends.
+  bool endedElsewhere = false;
+  // Why saving the frame log failed, or empty.
   std::string frameLogError;
 
   // Finishes the file with lock held: syncs and closes the CSV, saves the frame log (when
