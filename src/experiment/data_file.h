@@ -2,13 +2,13 @@
 // A session's data file: a CSV file of declared columns written one committed row at a
 // time, with a JSON record beside it that says what produced it and how the session ended.
 //
-// The files are <working folder>/data/<name>_<participant>_s<session>_<YYYY-MM-DD_HHMMSS>
+// The files are `<working folder>/data/<name>_<participant>_s<session>_<YYYY-MM-DD_HHMMSS>`
 // .csv and .json (the working folder is the user area once the framework has started); a
 // stem that is taken gets "_2", "_3" ... so no file is ever overwritten. commit() hands the
 // whole row to the kernel in one write, so a killed program loses no committed row. The
 // record is written at opening (ending "running") and at closing, each time to a temporary
 // file renamed over the old one. Closing also saves the default canvas's frame log beside
-// them as <stem>.frames.csv when it is recording.
+// them as `<stem>.frames.csv` when it is recording.
 //
 // Threads: one thread uses a data file; the framework's ending paths may close it from
 // another (each file has its own lock).
@@ -52,11 +52,14 @@ public:
   void close();
   // Closes recording how the session ended: "completed", "escape", "error" or "signal".
   void close(const std::string& ending);
+  // Whether the file is open: not yet closed, here or by the framework's ending.
   bool isOpen() const;
 
   // The CSV file's absolute path; the record and the frame log share its stem.
   const std::string& path() const;
+  // The JSON record's absolute path.
   const std::string& metadataPath() const;
+  // The frame log's absolute path (the file exists only once it has been saved).
   const std::string& frameLogPath() const;
   // Rows committed so far.
   long rows() const;
