@@ -9,6 +9,7 @@ class Quest {
 public:
   // The threshold guess and its SD (log units), the Weibull's pThreshold, beta, delta and gamma, and the grid.
   struct Settings {
+    // guess, guessSd: the prior's mean and SD; pThreshold: p(correct) at the threshold; beta, delta, gamma: the Weibull's slope, lapse rate and guess rate; grain, range: the grid's step and its span around the guess.
     double guess, guessSd, pThreshold = 0.82, beta = 3.5, delta = 0.01, gamma = 0.5, grain = 0.01, range = 5;
   };
 

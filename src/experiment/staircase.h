@@ -11,15 +11,24 @@ public:
   // LINEAR adds the step; LOG10 multiplies by 10^step; DECIBEL by 10^(step/20).
   enum StepType { LINEAR, LOG10, DECIBEL };
 
+  // Where a staircase starts, how it steps, its bounds and when it is finished.
   struct Settings {
+    // The first intensity.
     double start = 0;
-    std::vector<double> steps{1};  // the step size; after each reversal the next one, the last one kept
-    int up = 1, down = 3;          // n-up / m-down
+    // The step size; after each reversal the next one, the last one kept.
+    std::vector<double> steps{1};
+    // n-up / m-down: up incorrect answers in a row step up, down correct ones step down.
+    int up = 1, down = 3;
+    // How a step changes the intensity.
     StepType stepType = LINEAR;
+    // The bounds each step's intensity is clamped to.
     double minimum = -HUGE_VAL, maximum = HUGE_VAL;
-    int reversals = 8;                // finished after this many reversals ...
-    int minimumTrials = 0;            // ... and at least this many trials
-    bool initialOneUpOneDown = true;  // 1-up/1-down until the first reversal
+    // Finished after this many reversals ...
+    int reversals = 8;
+    // ... and at least this many trials.
+    int minimumTrials = 0;
+    // 1-up/1-down until the first reversal.
+    bool initialOneUpOneDown = true;
   };
 
   // Checks the settings; throws on empty or non-positive steps, up/down < 1, a bad start or bounds.
