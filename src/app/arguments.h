@@ -33,10 +33,14 @@ namespace CommandLine {
 
 // What reading a command line comes to.
 struct Reading {
-  enum Action { RUN, HELP, VERSION, BAD_USAGE, BAD_VALUE } action = RUN;
+  // What to do: run, print help or the version, or end on an unknown argument or a bad value.
+  enum Action { RUN, HELP, VERSION, BAD_USAGE, BAD_VALUE } action = RUN;  // what the reading asks for
+  // The participant's ID read, else "anonymous".
   std::string participant = "anonymous";
+  // The session number read, else 1.
   int session = 1;
-  std::string text;  // the help or version text, or the error's message
+  // The help or version text, or the error's message.
+  std::string text;
 };
 
 // Reads args (the program's name first) with the environment's fallbacks (null when unset).
