@@ -9,14 +9,19 @@ namespace Oculomata {
 
 // One record and the line on which it starts (from 1).
 struct CsvRecord {
+  // The fields, unquoted.
   std::vector<std::string> fields;
+  // The line on which the record starts, from 1.
   size_t line;
-  bool blank;  // the line holds nothing at all (a quoted empty field is not blank)
+  // The line holds nothing at all (a quoted empty field is not blank).
+  bool blank;
 };
 
 // A malformed text: what is wrong, and the line where it was found.
 struct CsvError {
+  // What is wrong.
   std::string what;
+  // The line where it was found, from 1.
   size_t line;
 };
 
