@@ -39,7 +39,9 @@ public:
 // that repeated steps give the decimals shown on the console (0.5 + 12 x 0.05 is 1.1).
 struct DoubleGrid {
   double origin = 0;  // the variable's value when it was registered
+  // The variable's major step.
   double major = 0;
+  // The variable's minor step.
   double minor = 0;
   // The value one step of size from v, up (sign +1) or down (-1).
   double step(double v, double size, int sign) const;

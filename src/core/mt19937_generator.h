@@ -7,6 +7,7 @@
 namespace Oculomata {
 namespace MT19937 {
 
+// One MT19937 generator with its own state; not shared between threads.
 class Generator {
 public:
   // Unseeded: the first draw seeds with 5489, as the reference code does.

@@ -10,6 +10,7 @@ namespace Oculomata {
 
 class APIRowFile {
 public:
+  // What create() came to: the file was made, one of that name was there, or it failed.
   enum Creation { CREATED, EXISTS, FAILED };
 
   APIRowFile() {}
@@ -28,6 +29,7 @@ public:
   bool sync(std::string& reason);
   // Closes the file; false with the reason.
   bool close(std::string& reason);
+  // Whether a file is open.
   bool isOpen() const { return fd_ >= 0; }
 
   // Makes folder, owner-only, when it is missing; false with the reason when it can be
