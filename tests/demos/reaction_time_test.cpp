@@ -259,7 +259,10 @@ void ReactionTimeTest::session(double& spread, std::string& details) {
     // The blank stays up for all the periods it asked for, however late its own swap came.
     EXPECT_GE(t.foreperiod, blank.periods * 1000.0 / 60.0 - 0.002) << "trial " << t.trial;
     EXPECT_GE(t.foreperiod, 500.0 - 8.4);
-    EXPECT_LE(t.foreperiod, 1500.0 + 8.4);
+    // A square that came late (a busy machine) is counted as missed periods on its row;
+    // nothing longer goes uncounted.
+    EXPECT_LE(t.foreperiod, 1500.0 + 8.4 + square.failed * 1000.0 / 60.0) << "trial " << t.trial;
+    EXPECT_NEAR(t.foreperiod, (blank.periods + square.failed) * 1000.0 / 60.0, 0.01) << "trial " << t.trial;
     // The square reached the server before its onset, at most a period before.
     EXPECT_GT(t.rt, delays[j] - 1000.0 / 60.0 - 1.0) << "trial " << t.trial;
     openings.push_back(pressedAt[j] - square.onset - t.rt);
