@@ -98,6 +98,7 @@ double Font::descent() const { return -data_->faces[0]->ft->size->metrics.descen
 double Font::lineHeight() const { return data_->faces[0]->ft->size->metrics.height / 64.0; }
 const std::string& Font::file() const { return data_->faces[0]->file; }
 double Font::pixelSize() const { return data_->pixelSize; }
+int Font::atlasPages() const { return data_->atlas.pages(); }
 
 Rectangle Font::measure(const std::string& utf8, const TextLayout& layout) const {
   const LaidText& t = data_->laidOut(utf8, layout).laid;

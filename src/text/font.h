@@ -50,6 +50,8 @@ public:
     std::string fontFile;
   };
   std::vector<std::vector<Glyph>> glyphs(const std::string& utf8, const TextLayout& layout = {}) const;
+  // Pages of the glyph atlas in use (for tests and tools).
+  int atlasPages() const;
 
 private:
   friend class Canvas;
