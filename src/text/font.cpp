@@ -167,6 +167,15 @@ FontData::Cached& FontData::laidOut(const std::string& utf8, const TextLayout& l
   size_t bad = 0;
   if (!decodeUtf8(utf8, text, bad))
     throw Exception(typeid(Font), "TEXT ERROR", "invalid UTF-8 at byte " + std::to_string(bad));
+  // Control characters have no glyphs: a tab reads as a space, a carriage return before a
+  // line end is dropped, and the rest show as spaces rather than as missing-glyph boxes.
+  size_t kept = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char32_t c = text[i];
+    if (c == U'\r' && i + 1 < text.size() && text[i + 1] == U'\n') continue;
+    text[kept++] = (c < 0x20 && c != U'\n') || c == 0x7F ? U' ' : c;
+  }
+  text.resize(kept);
   if (!(layout.wrapWidth >= 0) || !std::isfinite(layout.wrapWidth) || !std::isfinite(layout.lineSpacing))
     throw Exception(typeid(Font), "TEXT ERROR", "the wrap width must be 0 or more and the spacing finite");
   // A bounded cache: many different strings start it afresh.

@@ -128,4 +128,18 @@ TEST(TextShaping, WrapsAtLineBreakOpportunities) {
   EXPECT_EQ(two[1].size(), 4u);
 }
 
+TEST(TextShaping, ControlCharactersShowAsSpaces) {
+  Font font(TextTest::kDejaVu, 20);
+  const unsigned space = font.glyphs(" ")[0][0].index;
+  const auto tab = font.glyphs("a\tb\x01");
+  ASSERT_EQ(tab.size(), 1u);
+  ASSERT_EQ(tab[0].size(), 4u);
+  EXPECT_EQ(tab[0][1].index, space);
+  EXPECT_EQ(tab[0][3].index, space);
+  // A carriage return before a line end is dropped.
+  const auto crlf = font.glyphs("a\r\nb");
+  ASSERT_EQ(crlf.size(), 2u);
+  EXPECT_EQ(crlf[0].size(), 1u);
+}
+
 }  // namespace
