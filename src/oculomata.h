@@ -38,6 +38,9 @@
 #include "input/keyboard.h"
 #include "input/mouse.h"
 
+#include "text/font.h"
+#include "text/text_layout.h"
+
 #include "matrix/matrix.h"
 #include "matrix/matrix_expression.h"
 #include "wave/wave.h"

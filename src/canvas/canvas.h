@@ -11,10 +11,12 @@
 #include "core/point.h"
 #include "core/rectangle.h"
 #include "platform/clock.h"
+#include "text/text_layout.h"
 
 namespace Oculomata {
 
 class APICanvasProperties;
+class Font;
 class Image;
 
 class Canvas {
@@ -128,6 +130,10 @@ public:
   // The same as var; form for double.
   template <class T>
   void varcheck(T value, double x, double y, Color c, bool leftAligned) const;
+  // UTF-8 text in a TrueType font (Linux), placed at (x, y) as the layout says, blended
+  // over the frame by coverage. Throws "TEXT ERROR" for invalid UTF-8.
+  void text(const Font& font, const std::string& utf8, double x, double y, const Color& c,
+            const TextLayout& layout = {}) const;
 
   // --- flipping and frame-rate checking ---
   // Overlays and swap, then hold the frame n refresh periods from its own onset (returns

@@ -80,6 +80,9 @@ public:
   static void message(const char* text, double x, double y, Color c) { msg(text, x, y, c); }
   static void showMessage(const char* text, double x, double y, Color c) { msg(text, x, y, c); }
   static void showMessage(const std::string& text, double x, double y, Color c) { msg(text, x, y, c); }
+  // Canvas::text on the default canvas.
+  static void text(const Font& font, const std::string& utf8, double x, double y, const Color& c,
+                   const TextLayout& layout = {});
   static void progressbar(double ratio);
   static void progressbar(Rectangle& r, Color fill, Color background);
   static void progressbar(double left, double top, double right, double bottom, Color fill, Color background);

@@ -1,0 +1,191 @@
+// Finding and opening fonts through fontconfig, their metrics, fallbacks and cached layouts.
+#include "text/font.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <typeinfo>
+
+#include "core/exception.h"
+#include "text/font_data.h"
+#include "text/text_shaping.h"
+#include "text/utf8.h"
+
+namespace Oculomata {
+
+namespace {
+bool looksLikePath(const std::string& s) {
+  if (s.find('/') != std::string::npos) return true;
+  std::string lower(s);
+  std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+  for (const char* ext : {".ttf", ".otf", ".ttc", ".otc"})
+    if (lower.size() > 4 && lower.compare(lower.size() - 4, 4, ext) == 0) return true;
+  return false;
+}
+
+bool sameName(const char* a, const char* b) {
+  return FcStrCmpIgnoreCase(reinterpret_cast<const FcChar8*>(a), reinterpret_cast<const FcChar8*>(b)) == 0;
+}
+
+[[noreturn]] void fontError(const std::string& message) { throw Exception(typeid(Font), "FONT ERROR", message); }
+}  // namespace
+
+FontData::~FontData() {
+  if (fallbacks) FcFontSetDestroy(fallbacks);
+  if (pattern) FcPatternDestroy(pattern);
+  faces.clear();
+  if (library) FT_Done_FreeType(library);
+}
+
+Font::Font(const std::string& nameOrPath, double pixelSize) : data_(std::make_unique<FontData>()) {
+  if (!(pixelSize > 0) || !std::isfinite(pixelSize) || pixelSize > 4096)
+    fontError("the size must be above 0 and at most 4096 pixels, not " + std::to_string(pixelSize));
+  if (nameOrPath.empty()) fontError("no font named");
+  FontData& d = *data_;
+  d.pixelSize = pixelSize;
+  if (FT_Init_FreeType(&d.library) != 0) fontError("FreeType cannot start");
+  if (!FcInit()) fontError("fontconfig cannot start");
+
+  std::string file;
+  int index = 0;
+  if (looksLikePath(nameOrPath)) {
+    struct stat st {};
+    if (stat(nameOrPath.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) fontError("font not found: " + nameOrPath);
+    file = nameOrPath;
+    d.faces.push_back(std::make_unique<FontFace>(d.library, file, 0, pixelSize));
+    d.pattern = FcPatternCreate();
+    if (d.faces[0]->ft->family_name)
+      FcPatternAddString(d.pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(d.faces[0]->ft->family_name));
+  } else {
+    d.pattern = FcNameParse(reinterpret_cast<const FcChar8*>(nameOrPath.c_str()));
+    if (!d.pattern) fontError("font not found: " + nameOrPath);
+    FcPattern* asked = FcPatternDuplicate(d.pattern);
+    FcConfigSubstitute(nullptr, asked, FcMatchPattern);
+    FcDefaultSubstitute(asked);
+    FcResult result = FcResultNoMatch;
+    FcPattern* match = FcFontMatch(nullptr, asked, &result);
+    FcPatternDestroy(asked);
+    FcChar8* wanted = nullptr;
+    bool found = match != nullptr;
+    if (found && FcPatternGetString(d.pattern, FC_FAMILY, 0, &wanted) == FcResultMatch) {
+      // fontconfig always answers with some font; the one asked for must be it.
+      found = false;
+      FcChar8* family = nullptr;
+      for (int i = 0; FcPatternGetString(match, FC_FAMILY, i, &family) == FcResultMatch; ++i)
+        if (sameName(reinterpret_cast<const char*>(family), reinterpret_cast<const char*>(wanted))) found = true;
+    }
+    FcChar8* path = nullptr;
+    if (found && FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch) {
+      file = reinterpret_cast<const char*>(path);
+      FcPatternGetInteger(match, FC_INDEX, 0, &index);
+    } else {
+      found = false;
+    }
+    if (match) FcPatternDestroy(match);
+    if (!found) fontError("font not found: " + nameOrPath);
+    d.faces.push_back(std::make_unique<FontFace>(d.library, file, index, pixelSize));
+  }
+}
+
+Font::~Font() = default;
+Font::Font(Font&&) noexcept = default;
+Font& Font::operator=(Font&&) noexcept = default;
+
+double Font::ascent() const { return data_->faces[0]->ft->size->metrics.ascender / 64.0; }
+double Font::descent() const { return -data_->faces[0]->ft->size->metrics.descender / 64.0; }
+double Font::lineHeight() const { return data_->faces[0]->ft->size->metrics.height / 64.0; }
+const std::string& Font::file() const { return data_->faces[0]->file; }
+double Font::pixelSize() const { return data_->pixelSize; }
+int Font::atlasPages() const { return data_->atlas.pages(); }
+
+Rectangle Font::measure(const std::string& utf8, const TextLayout& layout) const {
+  const LaidText& t = data_->laidOut(utf8, layout).laid;
+  Rectangle r;
+  r.left = t.left;
+  r.top = t.top;
+  r.right = t.left + t.width - 1;
+  r.bottom = t.top + t.height - 1;
+  return r;
+}
+
+std::vector<std::vector<Font::Glyph>> Font::glyphs(const std::string& utf8, const TextLayout& layout) const {
+  const LaidText& t = data_->laidOut(utf8, layout).laid;
+  std::vector<std::vector<Glyph>> lines(static_cast<size_t>(t.lines));
+  for (const LaidGlyph& g : t.glyphs)
+    lines[static_cast<size_t>(g.line)].push_back(
+        Glyph{g.glyph, g.xAdvance, g.xOffset, g.yOffset, data_->faces[static_cast<size_t>(g.face)]->file});
+  return lines;
+}
+
+int FontData::faceFor_(char32_t c, int prev) {
+  if (faces[0]->has(c)) return 0;
+  if (prev > 0 && faces[static_cast<size_t>(prev)]->has(c)) return prev;
+  auto known = faceFor.find(c);
+  if (known != faceFor.end()) return known->second;
+  int chosen = 0;  // none has it: the font's own missing-glyph box
+  if (!fallbacks) {
+    FcPattern* p = FcPatternDuplicate(pattern);
+    FcConfigSubstitute(nullptr, p, FcMatchPattern);
+    FcDefaultSubstitute(p);
+    FcResult result = FcResultNoMatch;
+    fallbacks = FcFontSort(nullptr, p, FcFalse, nullptr, &result);
+    FcPatternDestroy(p);
+  }
+  for (int i = 0; fallbacks && i < fallbacks->nfont && chosen == 0; ++i) {
+    FcPattern* candidate = fallbacks->fonts[i];
+    FcCharSet* chars = nullptr;
+    FcChar8* path = nullptr;
+    int index = 0;
+    if (FcPatternGetCharSet(candidate, FC_CHARSET, 0, &chars) != FcResultMatch || !FcCharSetHasChar(chars, c)) continue;
+    if (FcPatternGetString(candidate, FC_FILE, 0, &path) != FcResultMatch) continue;
+    FcPatternGetInteger(candidate, FC_INDEX, 0, &index);
+    const std::string file(reinterpret_cast<const char*>(path));
+    for (size_t k = 0; k < faces.size() && chosen == 0; ++k)
+      if (faces[k]->file == file && faces[k]->index == index && faces[k]->has(c)) chosen = static_cast<int>(k);
+    if (chosen) break;
+    try {
+      auto face = std::make_unique<FontFace>(library, file, index, pixelSize);
+      if (!face->has(c)) continue;
+      faces.push_back(std::move(face));
+      chosen = static_cast<int>(faces.size()) - 1;
+    } catch (const Exception&) {
+      // Not usable here (a bitmap-only font, say): try the next one.
+    }
+  }
+  faceFor.emplace(c, chosen);
+  return chosen;
+}
+
+FontData::Cached& FontData::laidOut(const std::string& utf8, const TextLayout& layout) {
+  auto found = cache.find(utf8);
+  if (found != cache.end())
+    for (Cached& c : found->second)
+      if (c.layout == layout) return c;
+  std::u32string text;
+  size_t bad = 0;
+  if (!decodeUtf8(utf8, text, bad))
+    throw Exception(typeid(Font), "TEXT ERROR", "invalid UTF-8 at byte " + std::to_string(bad));
+  // Control characters have no glyphs: a tab reads as a space, a carriage return before a
+  // line end is dropped, and the rest show as spaces rather than as missing-glyph boxes.
+  size_t kept = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char32_t c = text[i];
+    if (c == U'\r' && i + 1 < text.size() && text[i + 1] == U'\n') continue;
+    text[kept++] = (c < 0x20 && c != U'\n') || c == 0x7F ? U' ' : c;
+  }
+  text.resize(kept);
+  if (!(layout.wrapWidth >= 0) || !std::isfinite(layout.wrapWidth) || !std::isfinite(layout.lineSpacing))
+    throw Exception(typeid(Font), "TEXT ERROR", "the wrap width must be 0 or more and the spacing finite");
+  // A bounded cache: many different strings start it afresh.
+  if (cache.size() >= 512) cache.clear();
+  Cached c;
+  c.layout = layout;
+  layOutText(*this, text, layout, c.laid);
+  std::vector<Cached>& slot = cache[utf8];
+  slot.push_back(std::move(c));
+  return slot.back();
+}
+
+}  // namespace Oculomata

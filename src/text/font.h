@@ -1,0 +1,62 @@
+#pragma once
+// TrueType and OpenType fonts at one pixel size, for text a participant reads: shaped with
+// HarfBuzz, laid out by the Unicode bidirectional algorithm, with characters the font lacks
+// taken from other installed fonts. Linux only. Main thread only.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/rectangle.h"
+#include "text/text_layout.h"
+
+namespace Oculomata {
+
+class Canvas;
+struct FontData;
+struct ShapedGlyph;
+
+class Font {
+public:
+  // A fontconfig name ("DejaVu Sans:bold") or a font file's path (.ttf, .otf, .ttc), at
+  // pixelSize pixels per em. Throws "FONT ERROR" for a font that is not found, a file that
+  // is not a font, or a size that is not positive.
+  Font(const std::string& nameOrPath, double pixelSize);
+  // Frees the font, its glyph atlas and its cached layouts.
+  ~Font();
+  Font(const Font&) = delete;
+  Font& operator=(const Font&) = delete;
+  Font(Font&&) noexcept;
+  Font& operator=(Font&&) noexcept;
+
+  // Pixels from the baseline up to the top of the tallest glyphs.
+  double ascent() const;
+  // Pixels from the baseline down to the bottom of the lowest glyphs (positive).
+  double descent() const;
+  // Pixels from one baseline to the next at a line spacing of 1.
+  double lineHeight() const;
+  // The pixel-inclusive box that text(utf8) drawn at (0, 0) with this layout fills.
+  // Throws "TEXT ERROR" for invalid UTF-8.
+  Rectangle measure(const std::string& utf8, const TextLayout& layout = {}) const;
+  // The file the font was loaded from.
+  const std::string& file() const;
+  // The pixel size it was made at.
+  double pixelSize() const;
+
+  // The glyphs of one line as laid out (visual order), for tests and tools: glyph index,
+  // advance and offset in 1/64 pixel, and the file of the font that supplies the glyph.
+  struct Glyph {
+    unsigned int index;
+    int xAdvance, xOffset, yOffset;
+    std::string fontFile;
+  };
+  std::vector<std::vector<Glyph>> glyphs(const std::string& utf8, const TextLayout& layout = {}) const;
+  // Pages of the glyph atlas in use (for tests and tools).
+  int atlasPages() const;
+
+private:
+  friend class Canvas;
+  friend class TextDrawing;
+  std::unique_ptr<FontData> data_;
+};
+
+}  // namespace Oculomata
