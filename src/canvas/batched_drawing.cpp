@@ -79,6 +79,26 @@ void roundDot(BatchBuffer& out, double x, double y, double r, int width, int hei
 double squareLeft(double x, int w) { return w % 2 ? std::floor(x + 0.375) - (w - 1) / 2 : std::floor(x + 0.875) - w / 2; }
 double squareTop(double y, int w) { return w % 2 ? std::ceil(y + 0.375) - 1 - (w - 1) / 2 : std::ceil(y - 0.125) - w / 2; }
 
+// Square dots go to the renderer as GL points when every block lies wholly on the canvas
+// and the renderer draws points of that size (a point whose centre is off the canvas is
+// dropped whole), else as quads. A point is placed at its block's middle, clear of ties.
+bool squaresAsPoints(const std::vector<Point>& centres, int w, int width, int height) {
+  GLfloat range[2] = {1, 1};
+  glGetFloatv(GL_ALIASED_POINT_SIZE_RANGE, range);
+  if (w > range[1]) return false;
+  for (const Point& p : centres) {
+    checkFinite(p.x, p.y, "dot centres");
+    const double left = squareLeft(p.x, w), top = squareTop(p.y, w);
+    if (left < 0 || top < 0 || left + w > width || top + w > height) return false;
+  }
+  return true;
+}
+
+void squarePoint(BatchBuffer& out, double x, double y, int w) {
+  out.vertex(static_cast<float>(squareLeft(x, w) + w / 2.0 - 0.375),
+             static_cast<float>(squareTop(y, w) + w / 2.0 - 0.375));
+}
+
 void squareDot(BatchBuffer& out, double x, double y, int w, int width, int height) {
   const double x0 = std::max(squareLeft(x, w), 0.0), x1 = std::min(squareLeft(x, w) + w, double(width));
   const double y0 = std::max(squareTop(y, w), 0.0), y1 = std::min(squareTop(y, w) + w, double(height));
@@ -121,15 +141,18 @@ void Canvas::dots(const std::vector<Point>& centres, double diameter, const Colo
   checkSize("a dot diameter", diameter);
   batch_.clear();
   const int w = std::max(1, static_cast<int>(std::min(std::floor(diameter + 0.5), 1e9)));
+  const bool points = shape == SQUARE_DOT && squaresAsPoints(centres, w, width_, height_);
   for (const Point& p : centres) {
     checkFinite(p.x, p.y, "dot centres");
-    if (shape == SQUARE_DOT)
+    if (points)
+      squarePoint(batch_, p.x, p.y, w);
+    else if (shape == SQUARE_DOT)
       squareDot(batch_, p.x, p.y, w, width_, height_);
     else
       roundDot(batch_, p.x, p.y, diameter / 2, width_, height_);
   }
   glColor(c);
-  batch_.draw(GL_QUADS);
+  drawDots(points, w);
 }
 
 void Canvas::dots(const std::vector<Point>& centres, double diameter, const std::vector<Color>& colors,
@@ -138,16 +161,31 @@ void Canvas::dots(const std::vector<Point>& centres, double diameter, const std:
   checkColorCount(centres.size(), colors.size());
   batch_.clear();
   const int w = std::max(1, static_cast<int>(std::min(std::floor(diameter + 0.5), 1e9)));
+  const bool points = shape == SQUARE_DOT && squaresAsPoints(centres, w, width_, height_);
   for (std::size_t k = 0; k < centres.size(); ++k) {
     const Point& p = centres[k];
     checkFinite(p.x, p.y, "dot centres");
-    if (shape == SQUARE_DOT)
+    if (points)
+      squarePoint(batch_, p.x, p.y, w);
+    else if (shape == SQUARE_DOT)
       squareDot(batch_, p.x, p.y, w, width_, height_);
     else
       roundDot(batch_, p.x, p.y, diameter / 2, width_, height_);
     batch_.colorUpTo(colors[k]);
   }
-  batch_.draw(GL_QUADS);
+  drawDots(points, w);
+}
+
+void Canvas::drawDots(bool points, int size) const {
+  if (!points) {
+    batch_.draw(GL_QUADS);
+    return;
+  }
+  glPushAttrib(GL_POINT_BIT);
+  glDisable(GL_POINT_SMOOTH);
+  glPointSize(static_cast<GLfloat>(size));
+  batch_.draw(GL_POINTS);
+  glPopAttrib();
 }
 
 void Canvas::rects(const std::vector<Rectangle>& rs, const Color& c) const {

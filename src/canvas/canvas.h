@@ -257,6 +257,8 @@ private:
   void startFrameTiming();
   void finishFrameTiming();
   static void checkFrameCount(int n);
+  // Draws the batch of dots: GL points of that size, or quads.
+  void drawDots(bool points, int size) const;
 
   Color clearColor_;
   double physicalWidth_ = 0;

@@ -95,8 +95,9 @@ void expectRefused(const std::function<void()>& call, const std::string& what, c
 
 // Blending a colour with alpha, the software renderer rounds one level differently now and
 // then between its paths for points and for polygons, and between clipped polygons and
-// whole ones. Blended colours are compared within that; coverage and opaque colours exactly.
-const int kBlendRounding = 1;
+// whole ones: a level per blend, and the tables overlap two objects here and there.
+// Blended colours are compared within that; coverage and opaque colours exactly.
+const int kBlendRounding = 2;
 
 using BatchTest = CanvasFixture;
 
@@ -167,27 +168,32 @@ TEST_F(BatchTest, SquareDotsMatchGlPoints) {
 // filled one at a time do.
 TEST_F(BatchTest, PerDotColoursBlendInOrderAsSinglePixelsDo) {
   std::mt19937 rng(7);
-  std::uniform_real_distribution<double> x(-10, W + 10), y(-10, H + 10), unit(0, 1);
-  for (DotShape shape : {ROUND_DOT, SQUARE_DOT}) {
-    for (double d : {1.0, 3.0, 4.0, 6.5, 11.0}) {
-      std::vector<Point> ps;
-      std::vector<Color> cs;
-      for (int k = 0; k < 300; ++k) {
-        ps.emplace_back(std::round(x(rng) * 4) / 4, std::round(y(rng) * 4) / 4);
-        cs.emplace_back(unit(rng), unit(rng), unit(rng), k % 3 ? unit(rng) : 1.0);
+  std::uniform_real_distribution<double> unit(0, 1);
+  // Dots all well inside the canvas, and dots over its edges too.
+  for (double margin : {-20.0, 10.0}) {
+    std::uniform_real_distribution<double> x(-margin, W + margin), y(-margin, H + margin);
+    for (DotShape shape : {ROUND_DOT, SQUARE_DOT}) {
+      for (double d : {1.0, 3.0, 4.0, 6.5, 11.0}) {
+        std::vector<Point> ps;
+        std::vector<Color> cs;
+        for (int k = 0; k < 300; ++k) {
+          ps.emplace_back(std::round(x(rng) * 4) / 4, std::round(y(rng) * 4) / 4);
+          cs.emplace_back(unit(rng), unit(rng), unit(rng), k % 3 ? unit(rng) : 1.0);
+        }
+        canvas->clear(Color(0.3), Canvas::BACK);
+        canvas->dots(ps, d, cs, shape);
+        const Snapshot batched = back();
+        canvas->clear(Color(0.3), Canvas::BACK);
+        for (std::size_t k = 0; k < ps.size(); ++k) {
+          const Dot dot{ps[k].x, ps[k].y, d};
+          for (int y = std::max(0, int(dot.y - d) - 2); y <= std::min(H - 1, int(dot.y + d) + 2); ++y)
+            for (int x = std::max(0, int(dot.x - d) - 2); x <= std::min(W - 1, int(dot.x + d) + 2); ++x)
+              if (shape == ROUND_DOT ? roundCovers(dot, x, y) : squareCovers(dot, x, y))
+                canvas->rect(Rectangle().set(x, y, x, y), cs[k]);
+        }
+        EXPECT_EQ(differences(batched, back(), kBlendRounding), "")
+            << (shape == ROUND_DOT ? "round " : "square ") << d << " margin " << margin;
       }
-      canvas->clear(Color(0.3), Canvas::BACK);
-      canvas->dots(ps, d, cs, shape);
-      const Snapshot batched = back();
-      canvas->clear(Color(0.3), Canvas::BACK);
-      for (std::size_t k = 0; k < ps.size(); ++k) {
-        const Dot dot{ps[k].x, ps[k].y, d};
-        for (int y = std::max(0, int(dot.y - d) - 2); y <= std::min(H - 1, int(dot.y + d) + 2); ++y)
-          for (int x = std::max(0, int(dot.x - d) - 2); x <= std::min(W - 1, int(dot.x + d) + 2); ++x)
-            if (shape == ROUND_DOT ? roundCovers(dot, x, y) : squareCovers(dot, x, y))
-              canvas->rect(Rectangle().set(x, y, x, y), cs[k]);
-      }
-      EXPECT_EQ(differences(batched, back(), kBlendRounding), "") << (shape == ROUND_DOT ? "round " : "square ") << d;
     }
   }
 }
