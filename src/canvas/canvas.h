@@ -4,7 +4,9 @@
 // flipping that shows each frame for a whole number of refresh periods and counts the
 // periods it missed. Main thread only.
 #include <string>
+#include <vector>
 
+#include "canvas/batch_buffer.h"
 #include "canvas/frame_log.h"
 #include "canvas/frame_store.h"
 #include "core/color.h"
@@ -18,6 +20,9 @@ namespace Oculomata {
 class APICanvasProperties;
 class Font;
 class Image;
+
+// How a batched dot covers pixels (Canvas::dots).
+enum DotShape { SQUARE_DOT, ROUND_DOT };
 
 class Canvas {
 public:
@@ -100,6 +105,36 @@ public:
   void rect(const Rectangle& r, const Color& c) const;
   // Fills the ellipse fitted to r (its width, and its height plus one row).
   void oval(Rectangle& r, const Color& c) const;
+
+  // --- batched drawing: each call is one vertex-array submission ---
+  // Pixel rules. Coordinates address pixels as pix does: pixel (i, j), column i and row j,
+  // has its centre at the point (i, j). Evaluated in double precision:
+  //  ROUND_DOT of diameter d at (x, y): every pixel (i, j) with (i - x)^2 + (j - y)^2 <=
+  //    (d / 2)^2; a small dot whose circle holds no pixel centre draws nothing.
+  //  SQUARE_DOT: a w x w block, w = d rounded to the nearest integer (at least 1), as a GL
+  //    point of size w: odd w centres it on column floor(x + 0.375) and row
+  //    ceil(y + 0.375) - 1 (pix's pixel); even w starts it at column floor(x + 0.875) - w / 2
+  //    and row ceil(y - 0.125) - w / 2. Unlike GL points, w has no upper limit.
+  //  rects: each rectangle fills as rect does, both bounds inclusive.
+  //  lines: each pair of points is one segment as line draws it; a width above 1 is a GL
+  //    wide line of that width.
+  // Objects are drawn in order, blended as single calls would be, and clipped at the canvas
+  // edges. An empty vector draws nothing. The calls change the GL state only in its current
+  // colour. Throws "ARGUMENT ERROR", drawing nothing, for a diameter or width that is not
+  // above 0, a coordinate that is NaN or infinite, as many colours as objects not given, or
+  // an odd number of line end points.
+  // Dots at centres, all in colour c.
+  void dots(const std::vector<Point>& centres, double diameter, const Color& c,
+            DotShape shape = ROUND_DOT) const;
+  // Dots at centres, dot i in colors[i].
+  void dots(const std::vector<Point>& centres, double diameter, const std::vector<Color>& colors,
+            DotShape shape = ROUND_DOT) const;
+  // Filled rectangles, all in colour c (their own colours are not used).
+  void rects(const std::vector<Rectangle>& rs, const Color& c) const;
+  // Filled rectangles, rectangle i in colors[i].
+  void rects(const std::vector<Rectangle>& rs, const std::vector<Color>& colors) const;
+  // Segments from endpoints[2k] to endpoints[2k + 1], width pixels wide, in colour c.
+  void lines(const std::vector<Point>& endpoints, double width, const Color& c) const;
   // Clears the target buffer(s) to c; leaves the back buffer selected.
   void clear(Color c, TargetSurface t);
   // Clears in the canvas's clear colour.
@@ -235,6 +270,8 @@ private:
   void startFrameTiming();
   void finishFrameTiming();
   static void checkFrameCount(int n);
+  // Draws the batch of dots: GL points of that size, or quads.
+  void drawDots(bool points, int size) const;
 
   Color clearColor_;
   double physicalWidth_ = 0;
@@ -275,6 +312,7 @@ private:
   unsigned long flipCount_ = 0;
   FrameLog frameLog_;
   bool environmentLog_ = false;
+  mutable BatchBuffer batch_;  // the arrays of the batched drawing calls
 };
 
 extern template void Canvas::var<int>(int, double, double, Color, bool) const;

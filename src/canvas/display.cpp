@@ -68,6 +68,20 @@ void Display::line(double x1, double y1, double x2, double y2, const Color& col)
 void Display::line(const Point& a, const Point& b, const Color& col) { OCULOMATA_FORWARD(line(a, b, col)); }
 void Display::rect(const Rectangle& r, const Color& col) { OCULOMATA_FORWARD(rect(r, col)); }
 void Display::oval(Rectangle& r, const Color& col) { OCULOMATA_FORWARD(oval(r, col)); }
+void Display::dots(const std::vector<Point>& centres, double diameter, const Color& col, DotShape shape) {
+  OCULOMATA_FORWARD(dots(centres, diameter, col, shape));
+}
+void Display::dots(const std::vector<Point>& centres, double diameter, const std::vector<Color>& colors,
+                   DotShape shape) {
+  OCULOMATA_FORWARD(dots(centres, diameter, colors, shape));
+}
+void Display::rects(const std::vector<Rectangle>& rs, const Color& col) { OCULOMATA_FORWARD(rects(rs, col)); }
+void Display::rects(const std::vector<Rectangle>& rs, const std::vector<Color>& colors) {
+  OCULOMATA_FORWARD(rects(rs, colors));
+}
+void Display::lines(const std::vector<Point>& endpoints, double width, const Color& col) {
+  OCULOMATA_FORWARD(lines(endpoints, width, col));
+}
 void Display::copy(Rectangle& source, const Rectangle& dest, bool fillSource, const Color& fillColor) {
   OCULOMATA_FORWARD(copy(source, dest, fillSource, fillColor));
 }

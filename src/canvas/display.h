@@ -4,6 +4,7 @@
 // calls go to the canvas being opened; with no canvas at all they do nothing and
 // queries answer 0. Main thread only.
 #include <string>
+#include <vector>
 
 #include "canvas/canvas.h"
 
@@ -74,6 +75,13 @@ public:
   static void fillRect(const Rectangle& r, const Color& c) { rect(r, c); }
   static void oval(Rectangle& r, const Color& c);
   static void fillOval(Rectangle& r, const Color& c) { oval(r, c); }
+  // The batched forms on the default canvas (rules in canvas.h).
+  static void dots(const std::vector<Point>& centres, double diameter, const Color& c, DotShape shape = ROUND_DOT);
+  static void dots(const std::vector<Point>& centres, double diameter, const std::vector<Color>& colors,
+                   DotShape shape = ROUND_DOT);
+  static void rects(const std::vector<Rectangle>& rs, const Color& c);
+  static void rects(const std::vector<Rectangle>& rs, const std::vector<Color>& colors);
+  static void lines(const std::vector<Point>& endpoints, double width, const Color& c);
   static void copy(Rectangle& source, const Rectangle& target, bool fillSource, const Color& fillColor);
   static void msg(const char* text, double x, double y, Color c);
   static void msg(const std::string& text, double x, double y, Color c);

@@ -1,0 +1,46 @@
+#pragma once
+// The vertex and colour arrays a batched drawing call fills and hands to the renderer in
+// one submission. They only grow: once as large as the largest batch, drawing allocates
+// nothing. One per canvas; main thread only.
+#include <vector>
+
+namespace Oculomata {
+
+class Color;
+
+class BatchBuffer {
+public:
+  // Empties both arrays, keeping their memory.
+  void clear() {
+    vertices_.clear();
+    colors_.clear();
+  }
+  // Makes room for n more vertices (and their colours when withColors).
+  void reserveMore(std::size_t n, bool withColors);
+  // One vertex.
+  void vertex(float x, float y) {
+    vertices_.push_back(x);
+    vertices_.push_back(y);
+  }
+  // The axis-aligned quad from (x0, y0) to (x1, y1): four vertices.
+  void quad(float x0, float y0, float x1, float y1) {
+    vertex(x0, y0);
+    vertex(x1, y0);
+    vertex(x1, y1);
+    vertex(x0, y1);
+  }
+  // Gives the vertices added since the colour array last matched them the colour c.
+  void colorUpTo(const Color& c);
+  // Vertices held.
+  std::size_t size() const { return vertices_.size() / 2; }
+  // Draws the arrays as primitives of the given GL mode in one call, with the colour
+  // array when it was filled, else in the current colour. Leaves the client arrays as it
+  // found them.
+  void draw(unsigned int mode) const;
+
+private:
+  std::vector<float> vertices_;  // x, y per vertex
+  std::vector<float> colors_;    // r, g, b, a per vertex, or empty
+};
+
+}  // namespace Oculomata

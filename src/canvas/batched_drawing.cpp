@@ -1,0 +1,246 @@
+// Dots, rectangles and lines in batches: the pixels each object covers are worked out
+// here, exactly, and the whole batch goes to the renderer as one vertex array.
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "canvas/canvas.h"
+#include "canvas/gl_color.h"
+#include "core/exception.h"
+#include "platform_gl.h"
+
+namespace Oculomata {
+
+namespace {
+
+[[noreturn]] void argumentError(const std::string& message) {
+  throw Exception(typeid(Canvas), "ARGUMENT ERROR", message);
+}
+
+void checkSize(const char* what, double size) {
+  if (!(size > 0) || std::isinf(size)) argumentError(std::string(what) + " must be a finite number above 0.");
+}
+
+void checkFinite(double x, double y, const char* what) {
+  if (!std::isfinite(x) || !std::isfinite(y)) argumentError(std::string(what) + " must be finite numbers.");
+}
+
+void checkColorCount(std::size_t objects, std::size_t colors) {
+  if (objects != colors)
+    argumentError("the number of colours (" + std::to_string(colors) + ") must equal the number of objects (" +
+                  std::to_string(objects) + ").");
+}
+
+// Pixels of a round dot: rows of pixel spans, neighbouring rows with the same span merged
+// into one quad. Pixel (i, j) is covered when (i - x)^2 + (j - y)^2 <= r2.
+void roundDot(BatchBuffer& out, double x, double y, double r, int width, int height) {
+  const double r2 = r * r;
+  const double top = std::max(std::ceil(y - r), 0.0), bottom = std::min(std::floor(y + r), height - 1.0);
+  if (top > bottom) return;
+  if (std::ceil(x - r) > width - 1.0 || std::floor(x + r) < 0) return;
+  auto inside = [&](double i, double dy2) { return (i - x) * (i - x) + dy2 <= r2; };
+  int runTop = 0, runLo = 0, runHi = -1;  // the open run of rows with one span
+  bool open = false;
+  for (int j = static_cast<int>(top); j <= static_cast<int>(bottom); ++j) {
+    const double dy2 = (j - y) * (j - y);
+    int lo = 0, hi = -1;
+    if (dy2 <= r2) {
+      const double half = std::sqrt(r2 - dy2);
+      double a = std::max(std::ceil(x - half), 0.0), b = std::min(std::floor(x + half), width - 1.0);
+      // The square root rounds: settle the span's ends on the rule itself.
+      while (a - 1 >= 0 && inside(a - 1, dy2)) --a;
+      while (a <= b && !inside(a, dy2)) ++a;
+      while (b + 1 <= width - 1.0 && inside(b + 1, dy2)) ++b;
+      while (b >= a && !inside(b, dy2)) --b;
+      if (a <= b) {
+        lo = static_cast<int>(a);
+        hi = static_cast<int>(b);
+      }
+    }
+    if (open && (lo != runLo || hi != runHi)) {
+      out.quad(static_cast<float>(runLo), static_cast<float>(runTop), static_cast<float>(runHi + 1),
+               static_cast<float>(j));
+      open = false;
+    }
+    if (!open && lo <= hi) {
+      open = true;
+      runTop = j;
+      runLo = lo;
+      runHi = hi;
+    }
+  }
+  if (open)
+    out.quad(static_cast<float>(runLo), static_cast<float>(runTop), static_cast<float>(runHi + 1),
+             static_cast<float>(bottom + 1));
+}
+
+// First column and first row of the w x w block of a GL point at (x, y) (the header's
+// rule). Rows count down the canvas but up the window, so a row's tie goes the other way.
+double squareLeft(double x, int w) { return w % 2 ? std::floor(x + 0.375) - (w - 1) / 2 : std::floor(x + 0.875) - w / 2; }
+double squareTop(double y, int w) { return w % 2 ? std::ceil(y + 0.375) - 1 - (w - 1) / 2 : std::ceil(y - 0.125) - w / 2; }
+
+// Square dots go to the renderer as GL points when the middle of every block lies on the
+// canvas and the renderer draws points of that size, else as quads: a point whose middle is
+// off the canvas is dropped whole, while one whose middle is on it is cut at the edges. A
+// point is placed at its block's middle, clear of ties.
+bool squaresAsPoints(const std::vector<Point>& centres, int w, int width, int height) {
+  GLfloat range[2] = {1, 1};
+  glGetFloatv(GL_ALIASED_POINT_SIZE_RANGE, range);
+  if (w > range[1]) return false;
+  for (const Point& p : centres) {
+    checkFinite(p.x, p.y, "dot centres");
+    const double middleX = squareLeft(p.x, w) + w / 2.0, middleY = squareTop(p.y, w) + w / 2.0;
+    if (!(middleX > 0 && middleX < width && middleY > 0 && middleY < height)) return false;
+  }
+  return true;
+}
+
+void squarePoint(BatchBuffer& out, double x, double y, int w) {
+  out.vertex(static_cast<float>(squareLeft(x, w) + w / 2.0 - 0.375),
+             static_cast<float>(squareTop(y, w) + w / 2.0 - 0.375));
+}
+
+void squareDot(BatchBuffer& out, double x, double y, int w, int width, int height) {
+  const double x0 = std::max(squareLeft(x, w), 0.0), x1 = std::min(squareLeft(x, w) + w, double(width));
+  const double y0 = std::max(squareTop(y, w), 0.0), y1 = std::min(squareTop(y, w) + w, double(height));
+  if (x0 >= x1 || y0 >= y1) return;
+  out.quad(static_cast<float>(x0), static_cast<float>(y0), static_cast<float>(x1), static_cast<float>(y1));
+}
+
+// Edges as rect hands them to the renderer, kept within a pixel or two of the canvas so
+// that far-off values never lose precision as floats; no covered pixel changes.
+float rectEdge(double v, int size) { return static_cast<float>(std::min(std::max(v, -2.0), size + 2.0)); }
+
+// Clips the segment to the box [lo, hi] (both axes' bounds given); false when it misses.
+bool clipSegment(double& x1, double& y1, double& x2, double& y2, double xlo, double ylo, double xhi,
+                 double yhi) {
+  double t0 = 0, t1 = 1;
+  const double dx = x2 - x1, dy = y2 - y1;
+  const double p[4] = {-dx, dx, -dy, dy}, q[4] = {x1 - xlo, xhi - x1, y1 - ylo, yhi - y1};
+  for (int k = 0; k < 4; ++k) {
+    if (p[k] == 0) {
+      if (q[k] < 0) return false;
+      continue;
+    }
+    const double t = q[k] / p[k];
+    if (p[k] < 0)
+      t0 = std::max(t0, t);
+    else
+      t1 = std::min(t1, t);
+    if (t0 > t1) return false;
+  }
+  const double ax = x1 + t0 * dx, ay = y1 + t0 * dy, bx = x1 + t1 * dx, by = y1 + t1 * dy;
+  x1 = ax, y1 = ay, x2 = bx, y2 = by;
+  return true;
+}
+
+}  // namespace
+
+// The objects' geometry goes into batch_ first and is drawn only when all of it was
+// valid, so a bad object draws nothing at all.
+void Canvas::dots(const std::vector<Point>& centres, double diameter, const Color& c, DotShape shape) const {
+  checkSize("a dot diameter", diameter);
+  batch_.clear();
+  const int w = std::max(1, static_cast<int>(std::min(std::floor(diameter + 0.5), 1e9)));
+  const bool points = shape == SQUARE_DOT && squaresAsPoints(centres, w, width_, height_);
+  for (const Point& p : centres) {
+    checkFinite(p.x, p.y, "dot centres");
+    if (points)
+      squarePoint(batch_, p.x, p.y, w);
+    else if (shape == SQUARE_DOT)
+      squareDot(batch_, p.x, p.y, w, width_, height_);
+    else
+      roundDot(batch_, p.x, p.y, diameter / 2, width_, height_);
+  }
+  glColor(c);
+  drawDots(points, w);
+}
+
+void Canvas::dots(const std::vector<Point>& centres, double diameter, const std::vector<Color>& colors,
+                  DotShape shape) const {
+  checkSize("a dot diameter", diameter);
+  checkColorCount(centres.size(), colors.size());
+  batch_.clear();
+  const int w = std::max(1, static_cast<int>(std::min(std::floor(diameter + 0.5), 1e9)));
+  const bool points = shape == SQUARE_DOT && squaresAsPoints(centres, w, width_, height_);
+  for (std::size_t k = 0; k < centres.size(); ++k) {
+    const Point& p = centres[k];
+    checkFinite(p.x, p.y, "dot centres");
+    if (points)
+      squarePoint(batch_, p.x, p.y, w);
+    else if (shape == SQUARE_DOT)
+      squareDot(batch_, p.x, p.y, w, width_, height_);
+    else
+      roundDot(batch_, p.x, p.y, diameter / 2, width_, height_);
+    batch_.colorUpTo(colors[k]);
+  }
+  drawDots(points, w);
+}
+
+void Canvas::drawDots(bool points, int size) const {
+  if (!points) {
+    batch_.draw(GL_QUADS);
+    return;
+  }
+  glPushAttrib(GL_POINT_BIT);
+  glDisable(GL_POINT_SMOOTH);
+  glPointSize(static_cast<GLfloat>(size));
+  batch_.draw(GL_POINTS);
+  glPopAttrib();
+}
+
+void Canvas::rects(const std::vector<Rectangle>& rs, const Color& c) const {
+  batch_.clear();
+  batch_.reserveMore(4 * rs.size(), false);
+  for (const Rectangle& r : rs) {
+    checkFinite(r.left, r.top, "rectangle edges");
+    checkFinite(r.right, r.bottom, "rectangle edges");
+    batch_.quad(rectEdge(r.left, width_), rectEdge(r.top, height_), rectEdge(r.right + 1, width_),
+                rectEdge(r.bottom + 1, height_));
+  }
+  glColor(c);
+  batch_.draw(GL_QUADS);
+}
+
+void Canvas::rects(const std::vector<Rectangle>& rs, const std::vector<Color>& colors) const {
+  checkColorCount(rs.size(), colors.size());
+  batch_.clear();
+  batch_.reserveMore(4 * rs.size(), true);
+  for (std::size_t k = 0; k < rs.size(); ++k) {
+    const Rectangle& r = rs[k];
+    checkFinite(r.left, r.top, "rectangle edges");
+    checkFinite(r.right, r.bottom, "rectangle edges");
+    batch_.quad(rectEdge(r.left, width_), rectEdge(r.top, height_), rectEdge(r.right + 1, width_),
+                rectEdge(r.bottom + 1, height_));
+    batch_.colorUpTo(colors[k]);
+  }
+  batch_.draw(GL_QUADS);
+}
+
+void Canvas::lines(const std::vector<Point>& endpoints, double width, const Color& c) const {
+  checkSize("a line width", width);
+  if (endpoints.size() % 2) argumentError("line end points must come in pairs.");
+  batch_.clear();
+  batch_.reserveMore(endpoints.size(), false);
+  // Segments reaching far beyond the canvas are cut at a margin around it, so that their
+  // ends stay exact as floats; segments within it go to the renderer unchanged.
+  const double margin = 1024 + width;
+  const double xlo = -margin, ylo = -margin, xhi = width_ + margin, yhi = height_ + margin;
+  for (std::size_t k = 0; k < endpoints.size(); k += 2) {
+    double x1 = endpoints[k].x, y1 = endpoints[k].y, x2 = endpoints[k + 1].x, y2 = endpoints[k + 1].y;
+    checkFinite(x1, y1, "line end points");
+    checkFinite(x2, y2, "line end points");
+    const bool within = std::min(x1, x2) >= xlo && std::max(x1, x2) <= xhi && std::min(y1, y2) >= ylo &&
+                        std::max(y1, y2) <= yhi;
+    if (!within && !clipSegment(x1, y1, x2, y2, xlo, ylo, xhi, yhi)) continue;
+    batch_.vertex(static_cast<float>(x1), static_cast<float>(y1));
+    batch_.vertex(static_cast<float>(x2), static_cast<float>(y2));
+  }
+  glColor(c);
+  glPushAttrib(GL_LINE_BIT);
+  glLineWidth(static_cast<GLfloat>(width));
+  batch_.draw(GL_LINES);
+  glPopAttrib();
+}
+
+}  // namespace Oculomata
