@@ -80,9 +80,9 @@ double squareLeft(double x, int w) { return w % 2 ? std::floor(x + 0.375) - (w -
 double squareTop(double y, int w) { return w % 2 ? std::ceil(y + 0.375) - 1 - (w - 1) / 2 : std::ceil(y - 0.125) - w / 2; }
 
 // Square dots go to the renderer as GL points when the middle of every block lies on the
-// canvas and the renderer draws points of that size, else as quads: a point whose middle is
-// off the canvas is dropped whole, while one whose middle is on it is cut at the edges. A
-// point is placed at its block's middle, clear of ties.
+// canvas or its edge and the renderer draws points of that size, else as quads: a point
+// whose middle is off the canvas is dropped whole, while one whose middle is on it is cut
+// at the edges. A point is placed at its block's middle, clear of ties.
 bool squaresAsPoints(const std::vector<Point>& centres, int w, int width, int height) {
   GLfloat range[2] = {1, 1};
   glGetFloatv(GL_ALIASED_POINT_SIZE_RANGE, range);
@@ -90,7 +90,7 @@ bool squaresAsPoints(const std::vector<Point>& centres, int w, int width, int he
   for (const Point& p : centres) {
     checkFinite(p.x, p.y, "dot centres");
     const double middleX = squareLeft(p.x, w) + w / 2.0, middleY = squareTop(p.y, w) + w / 2.0;
-    if (!(middleX > 0 && middleX < width && middleY > 0 && middleY < height)) return false;
+    if (!(middleX >= 0 && middleX <= width && middleY >= 0 && middleY <= height)) return false;
   }
   return true;
 }
