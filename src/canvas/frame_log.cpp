@@ -2,15 +2,19 @@
 #include "canvas/frame_log.h"
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 #include "canvas/canvas.h"
 #include "core/exception.h"
 #include "platform/clock.h"
+#include "platform/ending.h"
 
 namespace Oculomata {
 
@@ -29,14 +33,23 @@ std::string resolveEnvironmentPath() {
 const std::string startPath = resolveEnvironmentPath();
 
 // Logs to be written by a program that ends through exit() with their canvas open (the
-// Windows key pump ends the program that way on escape). Main thread only.
+// Windows key pump ends the program that way on escape), or by an ending that skips exit().
 // Never destroyed, so a canvas destroyed late in the program's end can still look at it.
+// Changed on the main thread under loggedLock(), which also guards the rows of every log.
 std::vector<const FrameLog*>& pendingAtExit() {
   static std::vector<const FrameLog*>* logs = new std::vector<const FrameLog*>;
   return *logs;
 }
 
+// Held for a moment by the main thread while it changes a log or the list above, and by
+// an ending on another thread while it writes them. Never destroyed.
+std::mutex& loggedLock() {
+  static std::mutex* lock = new std::mutex;
+  return *lock;
+}
+
 void writePendingLogs() {
+  std::lock_guard<std::mutex> hold(loggedLock());
   std::vector<const FrameLog*>& logs = pendingAtExit();
   for (const FrameLog* log : logs) log->saveToEnvironmentPath();
   logs.clear();
@@ -50,7 +63,22 @@ FrameLog::FrameLog() = default;
 
 FrameLog::~FrameLog() { writeAtExit(false); }
 
+void FrameLog::add(const Row& row) {
+  if (!on_) return;
+  std::lock_guard<std::mutex> hold(loggedLock());
+  if (count_ == kCapacity) {
+    first_ = first_ + 1 == kCapacity ? 0 : first_ + 1;
+    --count_;
+    ++dropped_;
+  }
+  unsigned long at = first_ + count_;
+  if (at >= kCapacity) at -= kCapacity;
+  rows_[at] = row;
+  ++count_;
+}
+
 void FrameLog::record(bool on) {
+  std::lock_guard<std::mutex> hold(loggedLock());
   if (on && !rows_) {
     rows_.reset(new Row[kCapacity]);
     // Touch every page now, so that writing a row later never waits for the system.
@@ -60,6 +88,7 @@ void FrameLog::record(bool on) {
 }
 
 void FrameLog::clear() {
+  std::lock_guard<std::mutex> hold(loggedLock());
   first_ = count_ = dropped_ = 0;
 }
 
@@ -95,15 +124,32 @@ void FrameLog::save(const std::string& path) const {
 const std::string& FrameLog::environmentPath() { return startPath; }
 
 void FrameLog::saveToEnvironmentPath() const {
-  if (startPath.empty()) return;
+  // A child forked with the canvas open leaves its parent's log alone.
+  if (startPath.empty() || Ending::forkedChild()) return;
   std::string reason;
   if (!write(startPath, reason)) {
-    std::printf("Oculomata: could not write the frame log to \"%s\": %s.\n", startPath.c_str(), reason.c_str());
-    std::fflush(stdout);
+    // Past stdio, bounded: this may run on an ending while the main thread holds stdout.
+    const std::string line = "Oculomata: could not write the frame log to \"" + startPath + "\": " + reason + ".";
+    Ending::line(line.c_str());
   }
 }
 
+void FrameLog::writeAtEnding() {
+  // The main thread may be changing a log this moment; it holds the lock only briefly.
+  // (A plain mutex tried in turns: timed locks escape ThreadSanitizer.)
+  std::unique_lock<std::mutex> hold(loggedLock(), std::defer_lock);
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (!hold.try_lock()) {
+    if (std::chrono::steady_clock::now() > until) return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  std::vector<const FrameLog*>& logs = pendingAtExit();
+  for (const FrameLog* log : logs) log->saveToEnvironmentPath();
+  logs.clear();
+}
+
 void FrameLog::writeAtExit(bool on) {
+  std::lock_guard<std::mutex> hold(loggedLock());
   std::vector<const FrameLog*>& logs = pendingAtExit();
   for (auto it = logs.begin(); it != logs.end(); ++it) {
     if (*it == this) {
@@ -114,6 +160,7 @@ void FrameLog::writeAtExit(bool on) {
   if (!on) return;
   static const bool registered = std::atexit(writePendingLogs) == 0;
   (void)registered;
+  Ending::atEnding(writeAtEnding);
   logs.push_back(this);
 }
 
