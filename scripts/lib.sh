@@ -2,7 +2,7 @@
 # shellcheck shell=bash
 
 BUILD_PACKAGES="cmake g++ make pkg-config libgtest-dev libgmock-dev libx11-dev libxrandr-dev libxi-dev libxtst-dev libgl-dev libglx-dev libpng-dev zlib1g-dev clang libclang-rt-14-dev"
-RUN_PACKAGES="xvfb libgl1-mesa-dri xdotool x11-apps imagemagick x11-xserver-utils x11-utils xserver-xorg-core xserver-xorg-video-dummy python3-matplotlib x11-xkb-utils"
+RUN_PACKAGES="xvfb libgl1-mesa-dri xdotool x11-apps imagemagick x11-xserver-utils x11-utils xserver-xorg-core xserver-xorg-video-dummy python3-matplotlib x11-xkb-utils gdb"
 
 # Installs the Debian packages that are missing, as root or through sudo.
 ensure_packages() {
