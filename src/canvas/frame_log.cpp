@@ -2,16 +2,20 @@
 #include "canvas/frame_log.h"
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 #include "canvas/canvas.h"
 #include "core/exception.h"
 #include "platform/clock.h"
 #include "platform/file_replacement.h"
+#include "platform/ending.h"
 
 namespace Oculomata {
 
@@ -30,14 +34,23 @@ std::string resolveEnvironmentPath() {
 const std::string startPath = resolveEnvironmentPath();
 
 // Logs to be written by a program that ends through exit() with their canvas open (the
-// Windows key pump ends the program that way on escape). Main thread only.
+// Windows key pump ends the program that way on escape), or by an ending that skips exit().
 // Never destroyed, so a canvas destroyed late in the program's end can still look at it.
+// Changed on the main thread under loggedLock(), which also guards the rows of every log.
 std::vector<const FrameLog*>& pendingAtExit() {
   static std::vector<const FrameLog*>* logs = new std::vector<const FrameLog*>;
   return *logs;
 }
 
+// Held for a moment by the main thread while it changes a log or the list above, and by
+// an ending on another thread while it writes them. Never destroyed.
+std::mutex& loggedLock() {
+  static std::mutex* lock = new std::mutex;
+  return *lock;
+}
+
 void writePendingLogs() {
+  std::lock_guard<std::mutex> hold(loggedLock());
   std::vector<const FrameLog*>& logs = pendingAtExit();
   for (const FrameLog* log : logs) log->saveToEnvironmentPath();
   logs.clear();
@@ -51,7 +64,22 @@ FrameLog::FrameLog() = default;
 
 FrameLog::~FrameLog() { writeAtExit(false); }
 
+void FrameLog::add(const Row& row) {
+  if (!on_) return;
+  std::lock_guard<std::mutex> hold(loggedLock());
+  if (count_ == kCapacity) {
+    first_ = first_ + 1 == kCapacity ? 0 : first_ + 1;
+    --count_;
+    ++dropped_;
+  }
+  unsigned long at = first_ + count_;
+  if (at >= kCapacity) at -= kCapacity;
+  rows_[at] = row;
+  ++count_;
+}
+
 void FrameLog::record(bool on) {
+  std::lock_guard<std::mutex> hold(loggedLock());
   if (on && !rows_) {
     rows_.reset(new Row[kCapacity]);
     // Touch every page now, so that writing a row later never waits for the system.
@@ -60,7 +88,13 @@ void FrameLog::record(bool on) {
   on_ = on;
 }
 
+unsigned long FrameLog::size() const {
+  std::lock_guard<std::mutex> hold(loggedLock());
+  return count_;
+}
+
 void FrameLog::clear() {
+  std::lock_guard<std::mutex> hold(loggedLock());
   first_ = count_ = dropped_ = 0;
 }
 
@@ -93,7 +127,14 @@ bool FrameLog::write(const std::string& path, std::string& reason) const {
 
 void FrameLog::save(const std::string& path) const {
   std::string reason;
-  if (!write(path, reason))
+  bool written;
+  {
+    // An ending on another thread may save while the main thread adds a row: the rows
+    // are read whole.
+    std::lock_guard<std::mutex> hold(loggedLock());
+    written = write(path, reason);
+  }
+  if (!written)
     throw Exception(typeid(Canvas), "FILE ACCESS ERROR",
                     "Failed to write the frame log \"" + path + "\": " + reason + ".");
 }
@@ -117,15 +158,32 @@ void FrameLog::claimEnvironmentPath() {
 
 void FrameLog::saveToEnvironmentPath() const {
   const std::string& path = environmentFile_.empty() ? startPath : environmentFile_;
-  if (path.empty()) return;
+  // A child forked with the canvas open leaves its parent's log alone.
+  if (path.empty() || Ending::forkedChild()) return;
   std::string reason;
   if (!write(path, reason)) {
-    std::printf("Oculomata: could not write the frame log to \"%s\": %s.\n", path.c_str(), reason.c_str());
-    std::fflush(stdout);
+    // Past stdio, bounded: this may run on an ending while the main thread holds stdout.
+    const std::string line = "Oculomata: could not write the frame log to \"" + path + "\": " + reason + ".";
+    Ending::line(line.c_str());
   }
 }
 
+void FrameLog::writeAtEnding() {
+  // The main thread may be changing a log this moment; it holds the lock only briefly.
+  // (A plain mutex tried in turns: timed locks escape ThreadSanitizer.)
+  std::unique_lock<std::mutex> hold(loggedLock(), std::defer_lock);
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (!hold.try_lock()) {
+    if (std::chrono::steady_clock::now() > until) return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  std::vector<const FrameLog*>& logs = pendingAtExit();
+  for (const FrameLog* log : logs) log->saveToEnvironmentPath();
+  logs.clear();
+}
+
 void FrameLog::writeAtExit(bool on) {
+  std::lock_guard<std::mutex> hold(loggedLock());
   std::vector<const FrameLog*>& logs = pendingAtExit();
   for (auto it = logs.begin(); it != logs.end(); ++it) {
     if (*it == this) {
@@ -136,6 +194,7 @@ void FrameLog::writeAtExit(bool on) {
   if (!on) return;
   static const bool registered = std::atexit(writePendingLogs) == 0;
   (void)registered;
+  Ending::atEnding(writeAtEnding);
   logs.push_back(this);
 }
 

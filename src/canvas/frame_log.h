@@ -2,7 +2,9 @@
 // A record of flips: one row per flip with its number, the periods asked for, its onset
 // and the interval since the flip before, and the periods it missed. The rows live in one
 // block reserved when recording is first switched on, so recording allocates nothing per
-// frame; when the block is full the oldest row gives way and is counted. Main thread only.
+// frame; when the block is full the oldest row gives way and is counted. Main thread only,
+// but for the logs to be written at exit: an ending on another thread (a signal, the
+// emergency chord, a lost server) writes them too, under a lock the changes here take.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -32,20 +34,9 @@ public:
   void record(bool on);
   bool recording() const { return on_; }
   // Adds one row while recording; the oldest row gives way when the log is full.
-  void add(const Row& row) {
-    if (!on_) return;
-    if (count_ == kCapacity) {
-      first_ = first_ + 1 == kCapacity ? 0 : first_ + 1;
-      --count_;
-      ++dropped_;
-    }
-    unsigned long at = first_ + count_;
-    if (at >= kCapacity) at -= kCapacity;
-    rows_[at] = row;
-    ++count_;
-  }
+  void add(const Row& row);
   // Rows held now, and rows given way since the canvas opened.
-  unsigned long size() const { return count_; }
+  unsigned long size() const;
   unsigned long dropped() const { return dropped_; }
   // Row i, oldest first.
   const Row& at(unsigned long i) const {
@@ -74,6 +65,8 @@ public:
   void writeAtExit(bool on);
 
 private:
+  // Writes the logs set to be written at exit, on an ending that skips exit().
+  static void writeAtEnding();
   // Writes the CSV file; false with the system's reason when it cannot.
   bool write(const std::string& path, std::string& reason) const;
 

@@ -69,9 +69,10 @@ std::string saveFrameLog(const std::string& path, bool& saved) {
 }
 
 // The same from a thread that ends the program at once (the emergency chord, a signal the
-// main thread does not reach): it reads the log while the main thread may still add a row,
-// so the last row may be torn. Accepted at an emergency end, and named in the
-// ThreadSanitizer suppressions; nothing else reads the canvas from another thread.
+// main thread does not reach). The log's rows are read whole under the log's lock, but
+// which canvas is the default is read without one while the main thread may still run:
+// accepted at an emergency end, and named in the ThreadSanitizer suppressions; nothing
+// else reads the canvas from another thread.
 __attribute__((noinline)) std::string saveFrameLogFromAnotherThread(const std::string& path, bool& saved) {
   return saveFrameLog(path, saved);
 }

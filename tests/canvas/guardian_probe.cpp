@@ -14,8 +14,28 @@
 //                     and exits 0 when standard input ends
 //            escape   flips until Escape is pushed, exits 0
 //            quiet    switches the emergency chord off, flips until Q is pushed, exits 0
+//            spam     writes lines on standard output for ever (blocked for good, holding
+//                     stdout's lock, once a reader stops reading)
+//            query    reads the front buffer back for ever (a round trip to the X server)
+//            fork     forks a child that calls exit(0), then one that waits until SIGTERM
+//                     ends it, and writes how each ended ("child exit: ...", "child term:
+//                     ..."); then flips 30 times, writes "flipped", and exits 0 at the end
+//                     of standard input
+//            restored asks the mode guardian to restore the mode now, switches to 800x600
+//                     again through a connection of its own, writes "switched", then spins
+//            write    runs without the input listener; after a line on standard input (the server
+//                     is gone by then) writes on the canvas's own X connection, as Xlib
+//                     would, which raises SIGPIPE; then flips for ever
+//            pipe     with a SIGPIPE handler of its own, installed before the canvas opened
+//                     (none when argv[3] is "default"), writes into a pipe whose reader is
+//                     gone and writes "handled" when its handler ran; then, as "flip", flips
+#include <GL/gl.h>
+#include <GL/glx.h>
+#include <X11/Xlib.h>
 #include <dlfcn.h>
 #include <link.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -28,7 +48,10 @@
 #include "canvas/canvas.h"
 #include "core/color.h"
 #include "core/exception.h"
+#include "image/image.h"
 #include "input/input.h"
+#include "mode_guardian.h"
+#include "randr_mode.h"
 
 using namespace Oculomata;
 
@@ -55,6 +78,66 @@ void waitForLine() {
   }
 }
 
+void say(const std::string& line) {
+  std::printf("%s\n", line.c_str());
+  std::fflush(stdout);
+}
+
+std::string describe(int status) {
+  if (WIFEXITED(status)) return "exit status " + std::to_string(WEXITSTATUS(status));
+  if (WIFSIGNALED(status)) return std::string("signal ") + strsignal(WTERMSIG(status));
+  return "status " + std::to_string(status);
+}
+
+// Waits for the child, at most about 20 s; then kills it and says so.
+std::string ending(pid_t child) {
+  int status = 0;
+  for (int i = 0; i < 2000; ++i) {
+    if (waitpid(child, &status, WNOHANG) == child) return describe(status);
+    usleep(10000);
+  }
+  kill(child, SIGKILL);
+  waitpid(child, &status, 0);
+  return "still running";
+}
+
+// Forks, with the canvas open, one child that calls exit(0) and one that waits for signals;
+// says how each ended.
+void forkChildren() {
+  pid_t child = fork();
+  if (child == 0) std::exit(0);
+  say("child exit: " + ending(child));
+  int ready[2];
+  if (pipe(ready) != 0) return;
+  child = fork();
+  if (child == 0) {
+    close(ready[0]);
+    ssize_t n = write(ready[1], "r", 1);
+    (void)n;
+    for (;;) pause();
+  }
+  close(ready[1]);
+  char c;
+  ssize_t n = read(ready[0], &c, 1);
+  (void)n;
+  close(ready[0]);
+  kill(child, SIGTERM);
+  say("child term: " + ending(child));
+}
+
+volatile sig_atomic_t pipeHandled = 0;
+void onPipe(int) { pipeHandled = 1; }
+
+// Writes into a pipe whose reader is gone.
+void writeToClosedPipe() {
+  int fds[2];
+  if (pipe(fds) != 0) return;
+  close(fds[0]);
+  ssize_t n = write(fds[1], "x", 1);
+  (void)n;
+  close(fds[1]);
+}
+
 void flipUntil(Canvas& canvas, Keyboard::KeyCode key) {
   for (;;) {
     canvas.clear(Color::gray, Canvas::BACK);
@@ -69,6 +152,8 @@ int main(int argc, char** argv) {
   Oculomata::initialize();
   const char* what = argv[2];
   if (is(what, "quiet")) Input::setEmergencyChord(false);
+  if (is(what, "write")) Input::stopListener();  // the main thread alone meets the loss
+  if (is(what, "pipe") && !(argc > 3 && is(argv[3], "default"))) signal(SIGPIPE, onPipe);
 
   try {
     if (is(argv[1], "switch"))
@@ -114,6 +199,49 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
     waitForLine();
     return 0;
+  }
+  if (is(what, "spam")) {
+    for (unsigned long i = 0;; ++i) std::printf("line %lu of output nobody reads any more\n", i);
+  }
+  if (is(what, "query")) {
+    glReadBuffer(GL_FRONT);
+    Image image;
+    Rectangle area(16, 16);
+    for (;;) canvas->to(image, area);
+  }
+  if (is(what, "fork")) {
+    forkChildren();
+    for (int i = 0; i < 30; ++i) {
+      canvas->clear(Color::gray, Canvas::BACK);
+      canvas->flip(1);
+    }
+    say("flipped");
+    waitForLine();
+    return 0;
+  }
+  if (is(what, "restored")) {
+    ModeGuardian::restoreNow();
+    ::Display* d = XOpenDisplay(nullptr);
+    ScreenMode small;
+    if (!d || !findScreenMode(d, DefaultScreen(d), 800, 600, 60.0, small) ||
+        !switchScreenMode(d, DefaultScreen(d), small))
+      return 3;
+    XCloseDisplay(d);
+    say("switched");
+    volatile unsigned long spins = 0;
+    for (;;) spins = spins + 1;
+  }
+  if (is(what, "write")) {
+    waitForLine();
+    const char request[4] = {127, 0, 1, 0};  // NoOperation
+    ssize_t n = write(ConnectionNumber(glXGetCurrentDisplay()), request, sizeof request);
+    (void)n;
+    flipUntil(*canvas, Keyboard::UNBOUND);
+  }
+  if (is(what, "pipe")) {
+    writeToClosedPipe();
+    if (pipeHandled) say("handled");
+    flipUntil(*canvas, Keyboard::UNBOUND);
   }
   if (is(what, "escape")) flipUntil(*canvas, Keyboard::ESCAPE);
   if (is(what, "quiet")) flipUntil(*canvas, Keyboard::Q);

@@ -49,7 +49,7 @@ bool waitFor(const std::function<bool()>& done, int limitMs = 20000) {
 // signal ignored ignored (as a background job's SIGINT is).
 class Probe {
 public:
-  Probe(const char* open, const char* then, bool ownGroup = false, int ignored = 0) {
+  Probe(const char* open, const char* then, bool ownGroup = false, int ignored = 0, const char* option = nullptr) {
     int out[2], in[2];
     if (pipe2(out, O_CLOEXEC) != 0 || pipe2(in, O_CLOEXEC) != 0) return;
     pid_ = fork();
@@ -61,7 +61,7 @@ public:
       if (ownGroup) setpgid(0, 0);
       dup2(in[0], 0);
       dup2(out[1], 1);
-      execl(kProbe, kProbe, open, then, static_cast<char*>(nullptr));
+      execl(kProbe, kProbe, open, then, option, static_cast<char*>(nullptr));
       _exit(127);
     }
     close(out[1]);
@@ -184,6 +184,38 @@ std::string describe(int status) {
   return "status " + std::to_string(status);
 }
 
+// Holds the given keys down (in order) through XTest until release() or the end.
+class Keys {
+public:
+  explicit Keys(std::vector<KeySym> keys) : d_(XOpenDisplay(nullptr)) {
+    if (!d_) return;
+    for (KeySym k : keys) codes_.push_back(XKeysymToKeycode(d_, k));
+    for (KeyCode c : codes_) XTestFakeKeyEvent(d_, c, True, 0);
+    XSync(d_, False);
+  }
+  ~Keys() {
+    release();
+    if (d_) XCloseDisplay(d_);
+  }
+  void release() {
+    if (!d_) return;
+    for (auto c = codes_.rbegin(); c != codes_.rend(); ++c) XTestFakeKeyEvent(d_, *c, False, 0);
+    XSync(d_, False);
+    codes_.clear();
+  }
+  void tap(KeySym k) {
+    KeyCode c = XKeysymToKeycode(d_, k);
+    XTestFakeKeyEvent(d_, c, True, 0);
+    XTestFakeKeyEvent(d_, c, False, 0);
+    XSync(d_, False);
+  }
+  bool ok() const { return d_ != nullptr; }
+
+private:
+  ::Display* d_;
+  std::vector<KeyCode> codes_;
+};
+
 class GuardianTest : public ::testing::Test {
 protected:
   static void SetUpTestSuite() { server = std::make_unique<CanvasTest::XorgDummy>(); }
@@ -204,38 +236,6 @@ protected:
     ASSERT_GT(probe.pid(), 0);
     EXPECT_EQ(probe.line(), "open " + std::to_string(probe.pid()) + " " + expectedSize);
   }
-
-  // Holds the given keys down (in order) through XTest until release() or the end.
-  class Keys {
-  public:
-    explicit Keys(std::vector<KeySym> keys) : d_(XOpenDisplay(nullptr)) {
-      if (!d_) return;
-      for (KeySym k : keys) codes_.push_back(XKeysymToKeycode(d_, k));
-      for (KeyCode c : codes_) XTestFakeKeyEvent(d_, c, True, 0);
-      XSync(d_, False);
-    }
-    ~Keys() {
-      release();
-      if (d_) XCloseDisplay(d_);
-    }
-    void release() {
-      if (!d_) return;
-      for (auto c = codes_.rbegin(); c != codes_.rend(); ++c) XTestFakeKeyEvent(d_, *c, False, 0);
-      XSync(d_, False);
-      codes_.clear();
-    }
-    void tap(KeySym k) {
-      KeyCode c = XKeysymToKeycode(d_, k);
-      XTestFakeKeyEvent(d_, c, True, 0);
-      XTestFakeKeyEvent(d_, c, False, 0);
-      XSync(d_, False);
-    }
-    bool ok() const { return d_ != nullptr; }
-
-  private:
-    ::Display* d_;
-    std::vector<KeyCode> codes_;
-  };
 
   static std::unique_ptr<CanvasTest::XorgDummy> server;
 };
@@ -409,10 +409,169 @@ TEST_F(GuardianTest, AnIgnoredSignalStaysIgnored) {
   EXPECT_TRUE(originalMode());
 }
 
-// On a server that is killed under the program: whether the main thread is drawing or stuck,
-// the program ends with one line and status 1.
+// A child forked without exec while the canvas is open leaves the canvas to its parent: its
+// exit(0) puts no mode back through the parent's connection, a SIGTERM ends it at once, and
+// the parent flips on in its mode.
+TEST_F(GuardianTest, AForkedChildLeavesTheParentsDisplayAlone) {
+  Probe probe("switch", "fork");
+  open(probe, "800x600");
+#ifdef __SANITIZE_THREAD__
+  // ThreadSanitizer keeps the parent's threads in a forked child, so the GL driver's own
+  // exit handler, which joins its threads, waits there for good; the probe gives up on the
+  // child after a while. What the framework's exit handlers did is checked all the same.
+  const std::string exited = probe.line();
+  EXPECT_TRUE(exited == "child exit: exit status 0" || exited == "child exit: still running") << exited;
+#else
+  EXPECT_EQ(probe.line(), "child exit: exit status 0");
+#endif
+  EXPECT_TRUE(modeIs(800, 600, 60)) << "the child's exit changed the parent's mode";
+  EXPECT_EQ(probe.line(), "child term: signal " + std::string(strsignal(SIGTERM)));
+  EXPECT_EQ(probe.line(), "flipped");
+  EXPECT_TRUE(modeIs(800, 600, 60));
+  probe.endInput();
+  const int status = probe.status();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << describe(status);
+  EXPECT_TRUE(originalMode());
+}
+
+// After the guardian has put the mode back on request, the program switches again and is
+// killed: the mode current at its death is undone as well.
+TEST_F(GuardianTest, TheGuardianRestoresTheModeCurrentWhenTheProgramDies) {
+  Probe probe("switch", "restored");
+  open(probe, "800x600");
+  ASSERT_EQ(probe.line(), "switched");
+  EXPECT_TRUE(modeIs(800, 600, 60));
+  kill(probe.pid(), SIGKILL);
+  probe.status();
+  EXPECT_TRUE(waitFor(originalMode)) << "the mode switched after the restore stayed";
+  EXPECT_TRUE(waitFor([&] { return guardiansOf(probe.pid()).empty(); }));
+}
+
+// Each case runs on a virtual X server of its own, which some cases kill.
+class EndingTest : public ::testing::Test {
+protected:
+  void SetUp() override { startServer(); }
+  void startServer() {
+    server_ = std::make_unique<OculomataTest::VirtualX>(1024, 768, 24);
+    if (!server_->ok()) GTEST_SKIP() << server_->error();
+  }
+  std::string lostLine() const { return "Lost the connection to the X display \"" + server_->display() + "\"."; }
+  static void open(Probe& probe) {
+    ASSERT_GT(probe.pid(), 0);
+    EXPECT_EQ(probe.line(), "open " + std::to_string(probe.pid()) + " 1024x768");
+  }
+  std::unique_ptr<OculomataTest::VirtualX> server_;
+};
+
+// The rows under the frame log's header, or -1 without a file or with another header.
+int logRows(const std::string& path) {
+  std::FILE* f = std::fopen(path.c_str(), "r");
+  if (!f) return -1;
+  char line[256];
+  int rows = -1;
+  if (std::fgets(line, sizeof line, f) && std::strcmp(line, "frame,periods,onset_ms,interval_ms,failed\n") == 0)
+    for (rows = 0; std::fgets(line, sizeof line, f);) ++rows;
+  std::fclose(f);
+  return rows;
+}
+
+enum class End { Signal, Chord, LostServer };
+
+// Every ending that can run code writes the frame log the environment asked for: the
+// terminating signals at the next flip or, from a program that does not flip, from the
+// listener; the emergency chord; a lost server found by a flip or by the listener.
+TEST_F(EndingTest, EveryEndingWritesTheFrameLog) {
+  struct Case {
+    const char* then;
+    End end;
+    int signal;  // for End::Signal
+  } cases[] = {
+      {"flip", End::Signal, SIGTERM},  {"flip", End::Signal, SIGINT}, {"flip", End::Signal, SIGHUP},
+      {"stuck", End::Signal, SIGTERM}, {"stuck", End::Chord, 0},      {"flip", End::LostServer, 0},
+      {"stuck", End::LostServer, 0},
+  };
+  const std::string path = std::string(::testing::TempDir()) + "oculomata-ending-" + std::to_string(getpid()) + ".csv";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.then) + (c.end == End::Signal ? std::string(" and ") + strsignal(c.signal)
+                                        : c.end == End::Chord  ? " and the chord"
+                                                               : " and a lost server"));
+    if (!server_) startServer();
+    std::remove(path.c_str());
+    setenv("OCULOMATA_FRAME_LOG", path.c_str(), 1);
+    Probe probe("current", c.then);
+    unsetenv("OCULOMATA_FRAME_LOG");
+    open(probe);
+    if (c.end == End::Signal) {
+      kill(probe.pid(), c.signal);
+      const int status = probe.status();
+      EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.signal) << describe(status);
+    } else if (c.end == End::Chord) {
+      Keys held({XK_Control_L, XK_Shift_L, XK_Escape});
+      EXPECT_EQ(probe.line(), "Ended by the emergency key chord.");
+      const int status = probe.status();
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 130) << describe(status);
+    } else {
+      const std::string expected = lostLine();
+      server_.reset();
+      EXPECT_EQ(probe.line(), expected);
+      const int status = probe.status();
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << describe(status);
+    }
+    // At least the two flips made while the canvas opened.
+    EXPECT_GE(logRows(path), 2) << path;
+  }
+  std::remove(path.c_str());
+}
+
+// A main thread blocked for good writing into a pipe nobody reads, holding stdout's lock:
+// the chord and a lost server still end the program, with their status.
+TEST_F(EndingTest, AMainThreadStuckInStdoutDoesNotHoldTheEndBack) {
+  for (End end : {End::Chord, End::LostServer}) {
+    SCOPED_TRACE(end == End::Chord ? "the chord" : "a lost server");
+    if (!server_) startServer();
+    Probe probe("current", "spam");
+    open(probe);
+    // From here on nobody reads: the probe's output fills the pipe and its next write blocks.
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    int status = 0;
+    if (end == End::Chord) {
+      Keys held({XK_Control_R, XK_Shift_R, XK_Escape});
+      status = probe.status();
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 130) << describe(status);
+    } else {
+      server_.reset();
+      status = probe.status();
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << describe(status);
+    }
+  }
+}
+
+// SIGPIPE stays the program's: its own handler, installed before the canvas opened, is
+// kept and called for its own pipe; without one, its own closed pipe ends it by SIGPIPE as
+// it would without a canvas.
+TEST_F(EndingTest, TheProgramsOwnPipesKeepTheirSigpipe) {
+  {
+    Probe probe("current", "pipe");
+    open(probe);
+    EXPECT_EQ(probe.line(), "handled");
+    kill(probe.pid(), SIGTERM);
+    const int status = probe.status();
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << describe(status);
+  }
+  {
+    Probe probe("current", "pipe", false, 0, "default");
+    open(probe);
+    const int status = probe.status();
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGPIPE) << describe(status);
+  }
+}
+
+// On a server that is killed under the program: whether the main thread is drawing, stuck
+// (only the listener, waiting for events, is there to find the loss) or reading pixels
+// back, the program ends with one line and status 1, never by a signal. A write to the dead
+// server raises SIGPIPE in the thread that writes; "write" makes sure the main thread does.
 TEST(LostServer, TheProgramEndsWithAClearLine) {
-  for (const char* then : {"flip", "stuck"}) {
+  for (const char* then : {"flip", "stuck", "query", "write"}) {
     SCOPED_TRACE(then);
     auto server = std::make_unique<OculomataTest::VirtualX>(1024, 768, 24);
     ASSERT_TRUE(server->ok()) << server->error();
@@ -421,6 +580,7 @@ TEST(LostServer, TheProgramEndsWithAClearLine) {
     ASSERT_GT(probe.pid(), 0);
     EXPECT_EQ(probe.line(), "open " + std::to_string(probe.pid()) + " 1024x768");
     server.reset();
+    if (std::strcmp(then, "write") == 0) probe.say("go\n");
     EXPECT_EQ(probe.line(), "Lost the connection to the X display \"" + name + "\".");
     const int status = probe.status();
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << describe(status);

@@ -8,16 +8,20 @@
 #include <GL/glx.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <pthread.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <string>
 
 #include "aux_framebuffer.h"
+#include "canvas_owner.h"
 #include "desktop_window.h"
 #include "fullscreen_window.h"
 #include "core/exception.h"
 #include "lost_server.h"
 #include "mode_guardian.h"
+#include "platform/ending.h"
 #include "randr_mode.h"
 #include "signal_teardown.h"
 #include "swap_pacing.h"
@@ -39,6 +43,7 @@ struct APICanvasProperties::Impl {
   AuxFramebuffer aux;
   bool created = false;
   Impl* olderOpen = nullptr;  // the canvas opened before this one and still open
+  pid_t owner = 0;            // the process that opened it (a forked child is not)
 };
 
 namespace {
@@ -51,8 +56,11 @@ APICanvasProperties::Impl* newestOpen = nullptr;
 // A program that ends with exit() while a canvas is open (a key query may do that)
 // would leave the display in the canvas's mode: the X server ends grabs and windows of a
 // closed connection but keeps its mode. Put the saved modes back at exit.
+// A child forked without exec runs this too: the canvases are its parent's, and it leaves
+// them alone.
 void restoreModesAtExit() {
   for (APICanvasProperties::Impl* s = newestOpen; s; s = s->olderOpen) {
+    if (s->owner != getpid()) continue;
     if (s->display && s->modeSwitched) {
       switchScreenMode(s->display, s->screen, s->savedMode);
       XSync(s->display, False);
@@ -63,9 +71,19 @@ void restoreModesAtExit() {
   }
 }
 
+// In a child forked without exec: its copies of the canvases' connections are closed, so
+// that the X server still sees the parent's connections end when the parent ends. Nothing is
+// sent on them: the byte stream is the parent's.
+void closeConnectionsInChild() {
+  for (APICanvasProperties::Impl* s = newestOpen; s; s = s->olderOpen)
+    if (s->display) close(ConnectionNumber(s->display));
+}
+
 void linkOpen(APICanvasProperties::Impl* s) {
-  static const bool registered = std::atexit(restoreModesAtExit) == 0;
+  static const bool registered = std::atexit(restoreModesAtExit) == 0 &&
+                                 pthread_atfork(nullptr, nullptr, closeConnectionsInChild) == 0;
   (void)registered;
+  CanvasOwner::opened();
   s->olderOpen = newestOpen;
   newestOpen = s;
   SignalTeardown::canvasOpened();
@@ -140,6 +158,7 @@ void tearDown(APICanvasProperties::Impl& s) {
 // cursor and the grabs, and is released; then the process dies of the signal.
 [[noreturn]] void endForSignal() {
   if (SignalTeardown::claimForMainThread()) {
+    Ending::runWork();  // the frame log first
     while (APICanvasProperties::Impl* s = newestOpen) {
       if (s->modeSwitched) switchScreenMode(s->display, s->screen, s->savedMode);
       s->modeSwitched = false;
@@ -185,6 +204,16 @@ void takeScreen(APICanvasProperties::Impl& s) {
   linkOpen(&s);
 }
 
+// A canvas a forked child inherited: forgotten without a word to the X server (its
+// connection is the parent's and already closed here).
+void forget(APICanvasProperties::Impl& s) {
+  unlinkOpen(&s);
+  if (AuxFramebuffer::active() == &s.aux) AuxFramebuffer::activate(nullptr);
+  s.context = nullptr;
+  s.display = nullptr;
+  s.modeSwitched = s.guarded = false;
+}
+
 ::Display* openDisplay() {
   ::Display* d = XOpenDisplay(nullptr);
   if (!d) fail("Cannot open the X display " + displayName() + ".");
@@ -210,6 +239,7 @@ void APICanvasProperties::generateCanvasInstance(int width, int height, int dept
   if (impl_->created) return;
   Impl& s = *impl_;
   s.display = openDisplay();
+  s.owner = getpid();
   s.screen = DefaultScreen(s.display);
   try {
     // Everything is checked before the display is touched.
@@ -245,6 +275,7 @@ void APICanvasProperties::generateCanvasInstance() {
   if (impl_->created) return;
   Impl& s = *impl_;
   s.display = openDisplay();
+  s.owner = getpid();
   s.screen = DefaultScreen(s.display);
   try {
     ScreenMode current;
@@ -266,7 +297,10 @@ void APICanvasProperties::flip() {
 
 void APICanvasProperties::destroyCanvasInstance() {
   if (!impl_->created) return;
-  tearDown(*impl_);
+  if (impl_->owner == getpid())
+    tearDown(*impl_);
+  else
+    forget(*impl_);
   impl_->created = false;
 }
 

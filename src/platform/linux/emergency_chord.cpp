@@ -8,10 +8,10 @@
 #include <atomic>
 #include <bitset>
 #include <chrono>
-#include <cstdio>
 
 #include "experiment/data_file.h"
 #include "mode_guardian.h"
+#include "platform/ending.h"
 #include "platform/input_properties.h"
 
 namespace Oculomata {
@@ -30,13 +30,14 @@ bool held = false;
 SteadyClock::time_point heldSince;
 
 [[noreturn]] void endProgram() {
+  Ending::runWork();
   ModeGuardian::restoreNow();
   SessionEnding::closeDataFiles("escape");
-  std::fputs("Ended by the emergency key chord.\n", stdout);
-  std::fflush(nullptr);
+  // Past stdio: the stuck main thread may hold stdout's lock, writing into a full pipe.
+  Ending::line("Ended by the emergency key chord.");
   // Straight out: the main thread is busy with something of its own, and atexit work would
   // meet it half-way. The X server takes back the grabs and the cursor with the connection.
-  _exit(130);
+  Ending::exitNow(130);
 }
 
 }  // namespace

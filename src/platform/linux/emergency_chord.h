@@ -2,8 +2,9 @@
 // The emergency key chord: Control + Shift + Escape (either Control, either Shift) held
 // together for one second ends the program from the input listener, even when the main
 // thread is stuck in a loop that never reads the keyboard and the canvas holds the keyboard
-// grab. The mode guardian puts the display mode back, "Ended by the emergency key chord." is
-// printed on standard output, and the process exits with status 130. The keys themselves are
+// grab. The ending's work is done (the frame log), the mode guardian puts the display mode
+// back, "Ended by the emergency key chord." is written on standard output, and the process
+// exits with status 130. The keys themselves are
 // reported to the program as usual, so Escape alone keeps its meaning.
 //
 // Threads: setEnabled on any thread; key and check on the listener thread.

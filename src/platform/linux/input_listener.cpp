@@ -11,6 +11,7 @@
 #include <poll.h>
 #include <time.h>
 #include <pthread.h>
+#include <signal.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
 
@@ -291,7 +292,22 @@ void Listener::start() {
   stopping.store(false);
   ioError.store(false);
   stepRequested.store(false);
-  thread = new (threadStorage) std::thread(run, d);
+  // The thread starts with SIGPIPE blocked: a write to a server that has gone away fails
+  // with EPIPE, which Xlib reports, instead of ending the process.
+  struct PipeSignalBlocked {
+    sigset_t before;
+    PipeSignalBlocked() {
+      sigset_t pipeSignal;
+      sigemptyset(&pipeSignal);
+      sigaddset(&pipeSignal, SIGPIPE);
+      pthread_sigmask(SIG_BLOCK, &pipeSignal, &before);
+    }
+    ~PipeSignalBlocked() { pthread_sigmask(SIG_SETMASK, &before, nullptr); }
+  };
+  {
+    PipeSignalBlocked blocked;
+    thread = new (threadStorage) std::thread(run, d);
+  }
   running.store(true);
 }
 

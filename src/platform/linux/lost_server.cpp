@@ -1,24 +1,32 @@
 // The end of the program when its X server is lost (see lost_server.h).
 #include "lost_server.h"
 
+#include <poll.h>
+#include <pthread.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
 
 #include "experiment/data_file.h"
+#include "platform/ending.h"
 
 namespace Oculomata {
 namespace LostServer {
 
 namespace {
 
-// The watched connections. Slots are written on the main thread and read by the handler on
-// any thread, so each is an atomic pointer; canvases open at once are few.
+// The watched connections and their descriptors (plus one, so that 0, the value before any
+// initialiser runs, means none). Slots are written on the main thread and read by the
+// handlers on any thread, so each is atomic; canvases open at once are few.
 constexpr int kSlots = 16;
 std::atomic<::Display*> watched[kSlots];
+std::atomic<int> watchedFds[kSlots];
 XIOErrorHandler previousHandler = nullptr;  // main thread, set once
-bool handlerSet = false;
+bool handlersSet = false;                   // main thread
+std::atomic<bool> pipeHandlerOurs{false};   // SIGPIPE goes to onBrokenPipe
 
 bool isWatched(::Display* d) {
   for (auto& slot : watched)
@@ -39,14 +47,16 @@ bool anyWatched() {
   if (reporting.exchange(true)) {
     for (;;) pause();
   }
+  Ending::runWork();
   const char* name = d ? DisplayString(d) : nullptr;
   SessionEnding::closeDataFiles("error");
-  std::printf("Lost the connection to the X display \"%s\".\n", name && *name ? name : "?");
-  std::fflush(nullptr);
+  char line[512];
+  std::snprintf(line, sizeof line, "Lost the connection to the X display \"%s\".", name && *name ? name : "?");
+  Ending::line(line);
   // Not exit(): atexit work and static destructors would call Xlib on the dead connection,
   // with Xlib's lock on it possibly held. The mode guardian puts the mode back if the server
   // is still there and only this connection was lost.
-  _exit(1);
+  Ending::exitNow(1);
 }
 
 int onIOError(::Display* d) {
@@ -55,23 +65,86 @@ int onIOError(::Display* d) {
   endProgram(d);  // nobody else's connection either: report it all the same
 }
 
+// Async-signal-safe: whether the server has hung up on a watched connection.
+bool aWatchedConnectionIsGone() {
+  for (auto& slot : watchedFds) {
+    const int fd = slot.load() - 1;
+    if (fd < 0) continue;
+    pollfd p{fd, POLLRDHUP, 0};
+    if (poll(&p, 1, 0) == 1 && (p.revents & (POLLHUP | POLLERR | POLLRDHUP))) return true;
+  }
+  return false;
+}
+
+void onBrokenPipe(int sig, siginfo_t* info, void*) {
+  const int savedErrno = errno;
+  // Raised by a write of this process (the kernel names the process itself as the sender),
+  // while the server has gone away: the write fails with EPIPE, and Xlib reports the loss.
+  if (info && info->si_code == SI_USER && info->si_pid == getpid() && aWatchedConnectionIsGone()) {
+    errno = savedErrno;
+    return;
+  }
+  // Anything else gets the default action: the process dies of the signal.
+  struct sigaction dfl {};
+  dfl.sa_handler = SIG_DFL;
+  sigemptyset(&dfl.sa_mask);
+  sigaction(sig, &dfl, nullptr);
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, sig);
+  pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
+  raise(sig);
+  _exit(128 + sig);  // only if the signal could not end the process
+}
+
+// Takes SIGPIPE over while its disposition is the default.
+void takeOverBrokenPipe() {
+  struct sigaction current {};
+  if (sigaction(SIGPIPE, nullptr, &current) != 0) return;
+  if ((current.sa_flags & SA_SIGINFO) || current.sa_handler != SIG_DFL) return;
+  struct sigaction sa {};
+  sa.sa_sigaction = onBrokenPipe;
+  sigemptyset(&sa.sa_mask);
+  sa.sa_flags = SA_SIGINFO | SA_RESTART;
+  if (sigaction(SIGPIPE, &sa, nullptr) == 0) pipeHandlerOurs.store(true);
+}
+
+// A child forked without exec watches nothing of its parent's, and gets the default
+// SIGPIPE back where the handler was ours.
+void forgetInChild() {
+  for (auto& slot : watched) slot.store(nullptr);
+  for (auto& slot : watchedFds) slot.store(0);
+  if (!pipeHandlerOurs.exchange(false)) return;
+  struct sigaction current {};
+  if (sigaction(SIGPIPE, nullptr, &current) != 0) return;
+  if (!(current.sa_flags & SA_SIGINFO) || current.sa_sigaction != onBrokenPipe) return;
+  signal(SIGPIPE, SIG_DFL);
+}
+
 }  // namespace
 
 void watch(::Display* display) {
-  if (!handlerSet) {
+  if (!handlersSet) {
     previousHandler = XSetIOErrorHandler(onIOError);
-    handlerSet = true;
+    takeOverBrokenPipe();
+    pthread_atfork(nullptr, nullptr, forgetInChild);
+    handlersSet = true;
   }
-  for (auto& slot : watched) {
+  for (int i = 0; i < kSlots; ++i) {
     ::Display* empty = nullptr;
-    if (slot.compare_exchange_strong(empty, display)) return;
+    if (watched[i].compare_exchange_strong(empty, display)) {
+      watchedFds[i].store(ConnectionNumber(display) + 1);
+      return;
+    }
   }
 }
 
 void unwatch(::Display* display) {
-  for (auto& slot : watched) {
+  for (int i = 0; i < kSlots; ++i) {
+    if (watched[i].load() != display) continue;
+    watchedFds[i].store(0);
     ::Display* mine = display;
-    if (slot.compare_exchange_strong(mine, nullptr)) return;
+    if (watched[i].compare_exchange_strong(mine, nullptr)) return;
   }
 }
 

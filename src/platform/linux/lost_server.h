@@ -5,14 +5,22 @@
 // the input listener reports the loss of its own connection, which ends the program too while
 // a canvas is open.
 //
+// A write to a server that is gone raises SIGPIPE in the thread that writes, and its default
+// action would end the program before Xlib can report the loss. The framework's own threads
+// block SIGPIPE. For the main thread, while the signal's disposition is the default, a
+// handler takes a SIGPIPE the process's own write raised while a watched connection is gone
+// and lets the write fail instead; every other SIGPIPE (the program's own pipes, a signal
+// sent to it) gets the default action all the same. An ignored SIGPIPE or the program's own
+// handler is left alone.
+//
 // Threads: watch and unwatch on the main thread; listenerLost on the listener thread; the
-// handler on the thread whose Xlib call found the connection gone.
+// handlers on the thread whose Xlib call (or write) found the connection gone.
 #include <X11/Xlib.h>
 
 namespace Oculomata {
 namespace LostServer {
 
-// Watches the connection of a canvas (installs the handler on first use).
+// Watches the connection of a canvas (installs the handlers on first use).
 void watch(::Display* display);
 // Stops watching it (the canvas closed its connection).
 void unwatch(::Display* display);

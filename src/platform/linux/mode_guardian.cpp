@@ -174,7 +174,9 @@ void restore(::Display* d, int screen, const ScreenMode& original) {
   if (screen < 0 || screen >= ScreenCount(d) || !currentScreenMode(d, screen, now)) _exit(1);
   if (!tell(kGuardianFd, 'R')) _exit(0);
 
-  bool restored = false;
+  // Every restore puts back the original mode from whatever mode is current then (nothing is
+  // switched when it is already there): after a restore on request the program may switch
+  // again before it dies, and its death is undone all the same.
   for (;;) {
     pollfd fds[2] = {{kGuardianFd, POLLIN, 0}, {ConnectionNumber(d), POLLIN, 0}};
     if (poll(fds, 2, -1) < 0) continue;
@@ -191,14 +193,13 @@ void restore(::Display* d, int screen, const ScreenMode& original) {
     if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
     if (n == 1 && c == 'S') _exit(0);
     if (n == 1 && c == 'X') {
-      if (!restored) restore(d, screen, original);
-      restored = true;
+      restore(d, screen, original);
       tell(kGuardianFd, 'D');
       continue;
     }
     if (n == 1) continue;
     // The end of the stream: the program is gone without standing the guardian down.
-    if (!restored) restore(d, screen, original);
+    restore(d, screen, original);
     _exit(0);
   }
 }

@@ -14,6 +14,7 @@
 
 #include "experiment/data_file.h"
 #include "mode_guardian.h"
+#include "platform/ending.h"
 
 namespace Oculomata {
 namespace SignalTeardown {
@@ -94,12 +95,30 @@ void takeOver(int sig) {
   sigaction(sig, &sa, nullptr);
 }
 
+// A child forked without exec has none of its parent's canvases to tear down (and no
+// listener to end it): the signals taken over get their default action back, so that a
+// SIGTERM ends the child at once, and nothing of the parent's waits.
+void forgetInChild() {
+  for (int sig : kSignals) {
+    struct sigaction current {};
+    if (sigaction(sig, nullptr, &current) != 0) continue;
+    if (!(current.sa_flags & SA_SIGINFO) && current.sa_handler == onSignal) signal(sig, SIG_DFL);
+  }
+  openCanvases.store(0);
+  pendingSignal.store(0);
+  claimedBy.store(kNobody);
+  installed = false;
+  deadlineSet = false;
+}
+
 }  // namespace
 
 void canvasOpened() {
   wakeWrite.store(wakePipe().write);
   if (!installed) {
     installed = true;
+    static const bool forkHandled = pthread_atfork(nullptr, nullptr, forgetInChild) == 0;
+    (void)forkHandled;
     for (int sig : kSignals) takeOver(sig);
   }
   openCanvases.fetch_add(1);
@@ -120,6 +139,7 @@ void dieOfSignal() {
   if (claimedBy.load() == kListener) {
     for (;;) pause();  // the listener is ending the process
   }
+  Ending::runWork();
   const int sig = pendingSignal.load();
   SessionEnding::closeDataFiles("signal");
   dieNow(sig != 0 ? sig : SIGTERM);
@@ -156,8 +176,10 @@ void listenerStep() {
     deadlineSet = false;
     return;
   }
-  // The main thread has not reached a swap: the guardian gives the mode back; the cursor and
-  // the grabs go back with the connection when the process dies.
+  // The main thread has not reached a swap: the ending's work is done here, the guardian
+  // gives the mode back; the cursor and the grabs go back with the connection when the
+  // process dies.
+  Ending::runWork();
   ModeGuardian::restoreNow();
   SessionEnding::closeDataFiles("signal");
   dieNow(sig);

@@ -8,6 +8,8 @@
 // the dead connection. A second signal ends the process at once. Only signals whose
 // disposition is the default are taken over (an ignored SIGINT stays ignored). Crash signals
 // are left alone: the mode guardian covers them, and no Xlib call is made from a handler.
+// The ending's work (the frame log) is done before the process dies, on either path. A child
+// forked without exec gets the default actions back.
 //
 // Threads: canvasOpened, canvasClosed, requested, claimForMainThread and dieOfSignal on the
 // main thread; the listener functions on the listener thread; the handler on any thread.
