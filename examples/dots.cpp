@@ -22,6 +22,21 @@
 
 using namespace Oculomata;
 
+static const ProgramHelp help(
+    "A random-dot kinematogram: white dots in a circular aperture of 5 degrees radius on a\n"
+    "black screen. A share of them, the coherence, moves together in one direction; the\n"
+    "others are replotted at random every frame. The frame-rate readout shows top right.",
+    "Space   freezes the field, or lets it run again\n"
+    "Return  while frozen, advances the field by one frame\n"
+    "Arrows  choose a console variable (up, down) and change it (left, right)\n"
+    "Escape  ends the program",
+    "Dots               the number of dots (2000; 1 to 20000)\n"
+    "Coherence (%)      the share of signal dots (50)\n"
+    "Direction (deg)    the signal's direction, counterclockwise from rightwards (0)\n"
+    "Speed (deg/s)      the signal dots' speed (4.8)\n"
+    "Dot size (px)      the dots' diameter (4)\n"
+    "Lifetime (frames)  how long a dot lives before it is replotted (20)");
+
 // The viewing geometry: the visible screen is 40 x 30 cm, seen from 57 cm.
 const double kScreenWidthCm = 40.0, kScreenHeightCm = 30.0, kViewingDistanceCm = 57.0;
 // The aperture's radius in degrees of visual angle.
