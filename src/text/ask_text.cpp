@@ -12,6 +12,7 @@
 #include "text/font.h"
 #include "text/line_editing.h"
 #include "text/utf8.h"
+#include "platform/input_properties.h"
 
 namespace Oculomata {
 
@@ -57,6 +58,9 @@ void drawFrame(Canvas& canvas, const Font& font, const std::string& prompt, cons
 std::string askText(Canvas& canvas, const Font& font, const std::string& prompt, const std::string& initial) {
   checkUtf8(prompt);
   checkUtf8(initial);
+  // Without the listener no key would ever come, Escape included.
+  if (!APIInputProperties::isListening())
+    throw Exception(typeid(Font), "INPUT ERROR", "askText: the input listener is not running");
   std::string line = initial;
   Input::flushEvents();
   Input::flushText();

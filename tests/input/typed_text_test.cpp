@@ -158,13 +158,27 @@ TEST_F(AskTextTest, EscapeThrows) {
   }
 }
 
-TEST_F(AskTextTest, RefusesAPromptThatIsNotUtf8) {
+TEST_F(AskTextTest, RefusesTextThatIsNotUtf8AndAStoppedListener) {
   Oculomata::Font font("DejaVu Sans", 24);
-  try {
-    askText(*canvas_, font, "bad \xC3");
-    ADD_FAILURE() << "askText returned";
-  } catch (const Exception& e) {
-    EXPECT_EQ(e.title(), "TEXT ERROR");
+  struct Case {
+    const char* prompt;
+    const char* initial;
+    bool listening;
+    const char* title;
+  };
+  const Case cases[] = {
+      {"bad \xC3", "", true, "TEXT ERROR"},
+      {"Name?", "\xFF", true, "TEXT ERROR"},
+      {"Name?", "", false, "INPUT ERROR"},
+  };
+  for (const Case& c : cases) {
+    if (!c.listening) Input::stopListener();
+    try {
+      askText(*canvas_, font, c.prompt, c.initial);
+      ADD_FAILURE() << "askText returned for " << c.title;
+    } catch (const Exception& e) {
+      EXPECT_EQ(e.title(), c.title);
+    }
   }
 }
 
