@@ -1,7 +1,7 @@
 #pragma once
 // Key presses to typed text under the keyboard layout in force: XKB keysyms to UTF-8, with
-// dead keys and compose sequences from the locale's compose table. Listener thread only, but for the
-// main thread loading it before the listener starts and unloading it after the listener ends.
+// dead keys and compose sequences from the locale's compose table. Listener thread only, but
+// for the main thread loading it before the listener starts and unloading it after it ends.
 #include <X11/Xlib.h>
 
 #include <string>
