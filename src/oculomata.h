@@ -38,6 +38,7 @@
 #include "input/keyboard.h"
 #include "input/mouse.h"
 
+#include "text/ask_text.h"
 #include "text/font.h"
 #include "text/text_layout.h"
 

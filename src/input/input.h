@@ -3,6 +3,7 @@
 #include "input/input_events.h"
 #include "input/keyboard.h"
 #include "input/mouse.h"
+#include "input/text_events.h"
 
 namespace Oculomata {
 
@@ -39,6 +40,15 @@ public:
   static void flushEvents();
   // Events lost to a full queue since the program started.
   static unsigned long droppedEvents();
+
+  // The oldest text typed and not yet read, in UTF-8, as the keyboard layout in force makes
+  // it (dead keys and compose included); false when there is none. Back-space, Return,
+  // Escape and the arrows give no text: they are key events. Main thread only.
+  static bool nextText(std::string& utf8);
+  // The same with the time the key press arrived.
+  static bool nextText(TextEvent& e);
+  // Drops all typed text not yet read. Main thread only.
+  static void flushText();
 
   static bool runningInputListner;  // main thread only
 };

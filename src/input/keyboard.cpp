@@ -15,7 +15,7 @@ bool Keyboard::get(KeyCode code, KeyState state) { return APIKeyboardProperties:
 namespace {
 // Checks a wait's key and state before it starts.
 void checkWaited(Keyboard::KeyCode code, int state) {
-  if (code < Keyboard::NUM_1 || code > Keyboard::PAD_CLEAR || state < Keyboard::PRESSED || state > Keyboard::RELEASED)
+  if (code < Keyboard::NUM_1 || code > Keyboard::BACKSPACE || state < Keyboard::PRESSED || state > Keyboard::RELEASED)
     throw Exception(typeid(Keyboard), "ARGUMENT ERROR", "No such key or key state to wait for.");
 }
 

@@ -15,7 +15,8 @@ public:
     SHIFT = 56, CONTROL = 57, OPTION = 58, MINUS = 59, UNBOUND = 60, YEN = 61, CARET = 62,
     UNDERSCORE = 63, SEMICOLON = 64, COLON = 65, LEFT_BRACKET = 66, RIGHT_BRACKET = 67, AT = 68,
     PAD_COMMA = 69, PAD_PERIOD = 70, PAD_ENTER = 71, PAD_PLUS = 72, PAD_MINUS = 73,
-    PAD_MULTIPLY = 74, PAD_DIVIDE = 75, PAD_EQUAL = 76, PAD_CLEAR = 77
+    PAD_MULTIPLY = 74, PAD_DIVIDE = 75, PAD_EQUAL = 76, PAD_CLEAR = 77,
+    BACKSPACE = 78  // bound on Linux; unbound on Windows so far
   };
   // PRESSED: down now. PREVIOUS: down at the update before. PUSHED / RELEASED: latches,
   // cleared by the query that reports them.

@@ -94,13 +94,13 @@ TEST(KeyBindings, EachLayoutBindsTheKeyOfTheCode) {
   }
 }
 
-TEST(KeyBindings, YenKeysymWinsOverTheBackslashKeyAndCodesAbove77StayUnbound) {
+TEST(KeyBindings, YenKeysymWinsOverTheBackslashKeyAndCodesAboveBackSpaceStayUnbound) {
   KeysymTable withYen = jis;
   withYen.syms[static_cast<size_t>(132 - 8) * 2] = XK_yen;
   EXPECT_EQ(LinuxInput::bindingsFor(withYen)[Keyboard::YEN], 132u);
   for (const KeysymTable* t : {&us, &jis, &french}) {
     auto b = LinuxInput::bindingsFor(*t);
-    for (int code = 78; code < 128; ++code) EXPECT_EQ(b[static_cast<size_t>(code)], 0u) << code;
+    for (int code = Keyboard::BACKSPACE + 1; code < 128; ++code) EXPECT_EQ(b[static_cast<size_t>(code)], 0u) << code;
   }
   EXPECT_EQ(LinuxInput::bindingsFor(KeysymTable{})[Keyboard::A], 0u);  // an empty mapping
 }

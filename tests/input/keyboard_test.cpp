@@ -136,7 +136,7 @@ TEST_F(KeyboardTest, UnboundAndKeylessCodesNeverAnswer) {
   everyKey(false);
   everyKey(true);
   settle();
-  const int silent[] = {Keyboard::UNBOUND, 78, 100, 127, 128, 255, -1, 1000};
+  const int silent[] = {Keyboard::UNBOUND, 79, 100, 127, 128, 255, -1, 1000};
   for (int code : silent)
     for (int state = 0; state < 4; ++state)
       EXPECT_FALSE(Input::get(static_cast<Keyboard::KeyCode>(code), static_cast<Keyboard::KeyState>(state)))

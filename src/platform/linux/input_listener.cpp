@@ -28,7 +28,9 @@
 #include "key_follow_up.h"
 #include "listener_guards.h"
 #include "pointer_mapping.h"
+#include "typed_text.h"
 #include "xkb_watch.h"
+#include "input/text_events.h"
 #include "platform/input_properties.h"
 
 namespace Oculomata {
@@ -118,12 +120,16 @@ void handleEvent(::Display* d, XEvent& ev, bool& moved) {
   const Clock arrived;  // the event's time on our clock, for the event queue
   if (ev.type == MappingNotify) {
     XRefreshKeyboardMapping(&ev.xmapping);
-    if (ev.xmapping.request == MappingKeyboard) LinuxInput::bindKeys(d);
+    if (ev.xmapping.request == MappingKeyboard) {
+      LinuxInput::bindKeys(d);
+      LinuxInput::loadTypingKeymap(d);
+    }
     if (ev.xmapping.request == MappingPointer) LinuxInput::readPointerMapping(d);
     return;
   }
   if (LinuxInput::isKeyboardLayoutChange(ev)) {
     LinuxInput::bindKeys(d);
+    LinuxInput::loadTypingKeymap(d);
     return;
   }
   XGenericEventCookie& cookie = ev.xcookie;
@@ -139,6 +145,9 @@ void handleEvent(::Display* d, XEvent& ev, bool& moved) {
   switch (type) {
     case XI_RawKeyPress:
     case XI_RawKeyRelease:
+      // Held keys type again on each repeat, as they do in any text field.
+      TextEvents::push(LinuxInput::typeKey(static_cast<unsigned>(detail), type == XI_RawKeyPress, repeat), arrived,
+                       serverTime);
       if (repeat) break;
       {
         const bool wasDown = LinuxInput::keyDown(static_cast<unsigned>(detail));
@@ -252,6 +261,7 @@ void Listener::start() {
   LinuxInput::clearTables();
   LinuxInput::bindKeys(d);
   LinuxInput::watchKeyboardLayout(d);
+  LinuxInput::loadTypingKeymap(d);
   LinuxInput::readPointerMapping(d);
 
   unsigned char bits[XIMaskLen(XI_LASTEVENT)] = {0};
@@ -336,6 +346,7 @@ void Listener::stop() {
   display = nullptr;
   close(wakeFd);
   wakeFd = -1;
+  LinuxInput::unloadTypingKeymap();
   LinuxInput::clearTables();
 }
 

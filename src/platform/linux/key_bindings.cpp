@@ -125,7 +125,7 @@ std::array<unsigned, 128> bindingsFor(const KeysymTable& table) {
       {Keyboard::PAD_ENTER, XK_KP_Enter, NoSymbol}, {Keyboard::PAD_PLUS, XK_KP_Add, NoSymbol},
       {Keyboard::PAD_MINUS, XK_KP_Subtract, NoSymbol}, {Keyboard::PAD_MULTIPLY, XK_KP_Multiply, NoSymbol},
       {Keyboard::PAD_DIVIDE, XK_KP_Divide, NoSymbol}, {Keyboard::PAD_EQUAL, XK_KP_Equal, NoSymbol},
-      {Keyboard::PAD_CLEAR, XK_Clear, NoSymbol},
+      {Keyboard::PAD_CLEAR, XK_Clear, NoSymbol},      {Keyboard::BACKSPACE, XK_BackSpace, NoSymbol},
   };
   for (const Fixed& f : fixed) b[f.code] = map.firstOf(f.sym, f.fallback);
 

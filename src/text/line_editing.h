@@ -1,0 +1,10 @@
+#pragma once
+// Editing a line of typed UTF-8 text.
+#include <string>
+
+namespace Oculomata {
+
+// Removes the last character (one code point with all its bytes) of utf8; nothing when empty.
+void eraseLastCharacter(std::string& utf8);
+
+}  // namespace Oculomata
