@@ -43,9 +43,11 @@ TEST(InstalledPrograms, ExplainThemselvesAndRefuseUnknownArguments) {
     const std::string name = path.substr(path.rfind('/') + 1);
     const Outcome help = run(path, "--help");
     EXPECT_EQ(help.status, 0) << name;
-    for (const char* part : {"Usage: ", "Keys:", "Escape", "Console variables", "Arguments:", "--participant ID",
-                             "--session N", "--version"})
+    for (const char* part : {"Usage: ", "Keys:", "Escape", "Arguments:", "--participant ID", "--session N", "--version"})
       EXPECT_NE(help.out.find(part), std::string::npos) << name << " --help lacks " << part << "\n" << help.out;
+    // Every program but the questionnaire, which shows no console, lists its variables.
+    const bool hasConsole = name != "oculomata-questionnaire";
+    EXPECT_EQ(help.out.find("Console variables:") != std::string::npos, hasConsole) << name << "\n" << help.out;
     EXPECT_EQ(help.out.rfind("Usage: " + name + " ", 0), 0u) << help.out;
 
     const Outcome version = run(path, "--version");
