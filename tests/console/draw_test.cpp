@@ -5,6 +5,7 @@
 #include "console/console.h"
 #include "console/independent.h"
 #include "core/range.h"
+#include "support/gl_drivers.h"
 #include "support/virtual_x.h"
 
 using namespace Oculomata;
@@ -33,6 +34,7 @@ protected:
     VariableMonitor_Console::initialize();
   }
   ScreenShot frame(Canvas& canvas, Color background) {
+    OculomataTest::holdGlDrivers();
     canvas.clear(background, Canvas::BACK);
     canvas.flip();
     return grabScreen();

@@ -13,6 +13,7 @@
 #include "canvas/canvas.h"
 #include "core/color.h"
 #include "input/input.h"
+#include "support/gl_drivers.h"
 #include "support/virtual_x.h"
 
 using namespace Oculomata;
@@ -30,6 +31,7 @@ protected:
     server = std::make_unique<OculomataTest::VirtualX>(1024, 768, 24);
     ASSERT_TRUE(server->ok()) << server->error();
     canvas = std::make_unique<Canvas>(1024, 768, 32, 60.0, Canvas::FULLSCREEN);
+    OculomataTest::holdGlDrivers();
   }
   static void TearDownTestSuite() {
     canvas.reset();

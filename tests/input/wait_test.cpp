@@ -129,8 +129,9 @@ TEST_F(KeyWaitTest, AWaitThatCanNeverEndThrows) {
   };
   const Case cases[] = {
       {"no listener", false, Keyboard::SPACE, Keyboard::PUSHED, "API Error"},
-      {"no such key", true, static_cast<Keyboard::KeyCode>(200), Keyboard::PUSHED, "ARGUMENT ERROR"},
-      {"no such state", true, Keyboard::SPACE, 7, "ARGUMENT ERROR"},
+      // A code past the last key that the enumeration can still hold (a state past the
+      // last one cannot be made without undefined behaviour, so none is tried).
+      {"no such key", true, static_cast<Keyboard::KeyCode>(100), Keyboard::PUSHED, "ARGUMENT ERROR"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

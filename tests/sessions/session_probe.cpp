@@ -7,8 +7,6 @@
 //   escape   the same, flipping until Escape is pushed; then closes the file as "escape"
 //   throw    the same; after a line on standard input, throws an Exception
 //   args     writes "participant <id> session <n>" and ends
-#include <dlfcn.h>
-#include <link.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -21,6 +19,7 @@
 #include "core/exception.h"
 #include "experiment/data_file.h"
 #include "input/input.h"
+#include "support/gl_drivers.h"
 
 using namespace Oculomata;
 
@@ -35,18 +34,6 @@ void say(const std::string& text) {
   (void)n;
 }
 
-// Keeps the loaded GL drivers loaded to the end: a driver unloaded when the canvas closes
-// leaves its blocks with stacks that point nowhere, which the leak check cannot tell from
-// the program's own (and ThreadSanitizer ends a program whose driver is unloaded).
-void holdDrivers() {
-  dl_iterate_phdr(
-      [](dl_phdr_info* info, size_t, void*) {
-        if (info->dlpi_name && std::strstr(info->dlpi_name, "_dri.so")) dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD);
-        return 0;
-      },
-      nullptr);
-}
-
 // The row i of the rows run: every kind of cell, text that needs quoting included.
 void fillRow(DataFile& data, int i) {
   data.set("trial", i)
@@ -58,7 +45,7 @@ void fillRow(DataFile& data, int i) {
 
 void withCanvas(const std::string& mode) {
   Canvas canvas(Canvas::FULLSCREEN);
-  holdDrivers();
+  OculomataTest::holdGlDrivers();
   canvas.recordFrames(true);
   DataFile data("ending", {"trial", "onset_ms"});
   for (int i = 1; i <= 5; ++i) {

@@ -91,6 +91,13 @@ Probe::Probe(const std::string& home, const std::string& mode, const std::vector
     unsetenv("OCULOMATA_PARTICIPANT");
     unsetenv("OCULOMATA_SESSION");
     for (const std::string& e : env) putenv(strdup(e.c_str()));
+    if (std::strcmp(program, SESSION_PROBE) != 0) {
+      // A whole example program: the GL driver it unloads at its end leaves blocks that the
+      // leak check cannot name, and its leaks are not what these tests are about.
+      std::string asan = std::getenv("ASAN_OPTIONS") ? std::getenv("ASAN_OPTIONS") : "";
+      asan += std::string(asan.empty() ? "" : ":") + "detect_leaks=0";
+      setenv("ASAN_OPTIONS", asan.c_str(), 1);
+    }
     std::vector<char*> argv{const_cast<char*>(program)};
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);

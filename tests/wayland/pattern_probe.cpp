@@ -13,6 +13,7 @@
 #include "core/exception.h"
 #include "core/rectangle.h"
 #include "input/input.h"
+#include "support/gl_drivers.h"
 
 using namespace Oculomata;
 
@@ -71,6 +72,7 @@ int main() {
   Oculomata::initialize();
   try {
     Canvas canvas(Canvas::FULLSCREEN);
+    OculomataTest::holdGlDrivers();
     std::printf("open %d %d\n", canvas.getWidth(), canvas.getHeight());
     std::fflush(stdout);
     showPatterns(canvas);
