@@ -6,8 +6,8 @@ import sys
 import unittest
 
 loader = importlib.machinery.SourceFileLoader("doc_comments", sys.argv.pop(1))
-spec = importlib.util.spec_from_loader("doc_comments", loader)
-doc_comments = importlib.util.module_from_spec(spec)
+module_spec = importlib.util.spec_from_loader("doc_comments", loader)
+doc_comments = importlib.util.module_from_spec(module_spec)
 loader.exec_module(doc_comments)
 
 
