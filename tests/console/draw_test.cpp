@@ -5,7 +5,7 @@
 #include "console/console.h"
 #include "console/independent.h"
 #include "core/range.h"
-#include "support/gl_drivers.h"
+#include "canvas/pixels.h"
 #include "support/virtual_x.h"
 
 using namespace Oculomata;
@@ -21,6 +21,7 @@ class ConsoleDrawTest : public ::testing::Test {
 protected:
   void SetUp() override {
     if (!x_.ok()) GTEST_SKIP() << x_.error();
+    CanvasTest::holdDriver();
     VariableMonitor_Console::initialize();
     VariableMonitor_Console::setKeySource(noKeys);
     Range r;
@@ -34,7 +35,6 @@ protected:
     VariableMonitor_Console::initialize();
   }
   ScreenShot frame(Canvas& canvas, Color background) {
-    OculomataTest::holdGlDrivers();
     canvas.clear(background, Canvas::BACK);
     canvas.flip();
     return grabScreen();

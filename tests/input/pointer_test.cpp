@@ -13,7 +13,7 @@
 #include "canvas/canvas.h"
 #include "core/color.h"
 #include "input/input.h"
-#include "support/gl_drivers.h"
+#include "canvas/pixels.h"
 #include "support/virtual_x.h"
 
 using namespace Oculomata;
@@ -30,8 +30,8 @@ protected:
   static void SetUpTestSuite() {
     server = std::make_unique<OculomataTest::VirtualX>(1024, 768, 24);
     ASSERT_TRUE(server->ok()) << server->error();
+    CanvasTest::holdDriver();
     canvas = std::make_unique<Canvas>(1024, 768, 32, 60.0, Canvas::FULLSCREEN);
-    OculomataTest::holdGlDrivers();
   }
   static void TearDownTestSuite() {
     canvas.reset();
