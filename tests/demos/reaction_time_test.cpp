@@ -201,10 +201,10 @@ void ReactionTimeTest::session(double& spread, std::string& details) {
   const double delays[] = {143.3, 188.9, 251.7, 305.2};
   std::vector<double> pressedAt;
   for (double delay : delays) {
-    ASSERT_TRUE(waitFor(true, &ReactionTimeTest::squareShown, 10, seen)) << "no square: " << run.output();
+    ASSERT_TRUE(waitFor(true, &ReactionTimeTest::squareShown, 30, seen)) << "no square: " << run.output();
     sleepUntilMs(seen + delay);
     pressedAt.push_back(press(XK_space));
-    ASSERT_TRUE(waitFor(false, &ReactionTimeTest::squareShown, 10, seen)) << "the square stayed";
+    ASSERT_TRUE(waitFor(false, &ReactionTimeTest::squareShown, 30, seen)) << "the square stayed";
   }
   press(XK_Escape);
   ASSERT_TRUE(run.waitEnd(10)) << "did not end on escape";

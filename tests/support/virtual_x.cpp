@@ -155,7 +155,15 @@ pid_t startXServer(const std::vector<std::string>& argv, bool newSession, int ti
 void stopXServer(pid_t pid) {
   if (pid <= 0) return;
   kill(pid, SIGTERM);
+  // A server that has not ended after a while (seen under a heavily loaded machine) is
+  // killed, so that a test never hangs at its end waiting for it.
   int status;
+  for (int i = 0; i < 1000; ++i) {  // 10 s
+    const pid_t r = waitpid(pid, &status, WNOHANG);
+    if (r == pid || (r < 0 && errno != EINTR)) return;
+    usleep(10000);
+  }
+  kill(pid, SIGKILL);
   while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }
 }

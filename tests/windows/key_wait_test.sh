@@ -7,7 +7,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 source "$here/screen_lib.sh"
 exe=$1
 out=$(mktemp)
-"$here/wine-run" "$exe" wait >"$out" &
+OCULOMATA_PROBE=wait "$here/wine-run" "$exe" >"$out" &
 pid=$!
 trap 'stop_program $pid; rm -f "$out"' EXIT
 fail() {

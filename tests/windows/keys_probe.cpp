@@ -1,10 +1,11 @@
 // A Windows program on the framework's WinMain that opens the full-screen window and prints
 // the number of every key reported pushed, one per line, until escape ends it (status 128)
-// or a minute has passed (status 0). With the argument "wait" it waits instead: for a press
+// or a minute has passed (status 0). With OCULOMATA_PROBE=wait it waits instead: for a press
 // of space ("waited space"), then for Z to be down ("waited z"), which escape interrupts.
 #include <windows.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "app/initialize.h"
@@ -17,7 +18,7 @@ void oculomata_main() {
   canvas.generateCanvasInstance(1024, 768, 32, 60.0);
   std::printf("ready\n");
   std::fflush(stdout);
-  if (std::strstr(GetCommandLineA(), " wait")) {
+  if (const char* probe = std::getenv("OCULOMATA_PROBE"); probe && std::strcmp(probe, "wait") == 0) {
     Oculomata::Input::wait(Oculomata::Keyboard::SPACE, Oculomata::Keyboard::PUSHED);
     std::printf("waited space\n");
     std::fflush(stdout);
