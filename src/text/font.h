@@ -45,10 +45,18 @@ public:
   // The glyphs of one line as laid out (visual order), for tests and tools: glyph index,
   // advance and offset in 1/64 pixel, and the file of the font that supplies the glyph.
   struct Glyph {
+    // The glyph's index in its font file.
     unsigned int index;
-    int xAdvance, xOffset, yOffset;
+    // The pen's advance after the glyph, in 1/64 pixel.
+    int xAdvance;
+    // The glyph's offset right from the pen, in 1/64 pixel.
+    int xOffset;
+    // The glyph's offset up from the pen, in 1/64 pixel.
+    int yOffset;
+    // The file of the font that supplies the glyph.
     std::string fontFile;
   };
+  // The glyphs of each line of utf8 as laid out, in visual order.
   std::vector<std::vector<Glyph>> glyphs(const std::string& utf8, const TextLayout& layout = {}) const;
   // Pages of the glyph atlas in use (for tests and tools).
   int atlasPages() const;

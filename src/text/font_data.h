@@ -15,9 +15,13 @@
 
 namespace Oculomata {
 
+// What a Font holds: its faces, its fallbacks, its cached layouts and its glyph atlas.
 struct FontData {
+  // The FreeType library instance of this font.
   FT_Library library = nullptr;
+  // The size asked for, in pixels.
   double pixelSize = 0;
+  // The font's own face first, then the fallback faces opened so far.
   std::vector<std::unique_ptr<FontFace>> faces;
   FcPattern* pattern = nullptr;    // what the font was asked as, for fallback matching
   FcFontSet* fallbacks = nullptr;  // installed fonts, best match first; made on first need
@@ -25,12 +29,16 @@ struct FontData {
 
   // One cached layout, with its glyphs' places in the atlas and the vertices drawn.
   struct Cached {
+    // The layout the string was laid out with.
     TextLayout layout;
+    // The glyphs and their places.
     LaidText laid;
     std::vector<const AtlasGlyph*> atlas;  // filled on first drawing
     std::vector<float> vertices;           // 4 corners x (s, t, x, y) per glyph
   };
+  // The layouts laid out so far, by string.
   std::unordered_map<std::string, std::vector<Cached>> cache;
+  // The rasterised glyphs of every face of this font.
   GlyphAtlas atlas;
 
   ~FontData();

@@ -9,10 +9,15 @@
 
 namespace Oculomata {
 
+// One face of a font file, opened for FreeType and HarfBuzz at one pixel size.
 struct FontFace {
+  // The font file.
   std::string file;
+  // The face's index in the file (a .ttc holds several).
   int index = 0;
+  // The face as FreeType opened it.
   FT_Face ft = nullptr;
+  // The same face for HarfBuzz's shaping.
   hb_font_t* hb = nullptr;
 
   // Opens face index of file at pixelSize; throws "FONT ERROR" when it is not a usable font.

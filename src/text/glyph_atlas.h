@@ -13,15 +13,32 @@ namespace Oculomata {
 class Canvas;
 struct FontFace;
 
+// Where one rasterised glyph lies in the atlas.
 struct AtlasGlyph {
+  // The atlas page (texture) that holds the bitmap.
   int page = 0;
-  int width = 0, height = 0;  // bitmap size in pixels; 0 for glyphs that draw nothing
-  int left = 0, top = 0;      // bitmap offset from the origin: right, and up
-  float s0 = 0, t0 = 0, s1 = 0, t1 = 0;  // texture coordinates of the bitmap's corners
+  // The bitmap's width in pixels; 0 for glyphs that draw nothing.
+  int width = 0;
+  // The bitmap's height in pixels; 0 for glyphs that draw nothing.
+  int height = 0;
+  // The bitmap's offset right from the origin.
+  int left = 0;
+  // The bitmap's offset up from the origin.
+  int top = 0;
+  // Texture coordinate of the bitmap's left edge.
+  float s0 = 0;
+  // Texture coordinate of the bitmap's top edge.
+  float t0 = 0;
+  // Texture coordinate of the bitmap's right edge.
+  float s1 = 0;
+  // Texture coordinate of the bitmap's bottom edge.
+  float t1 = 0;
 };
 
+// The rasterised glyphs of a font, packed into pages of alpha textures.
 class GlyphAtlas {
 public:
+  // The side of a page, in pixels.
   static constexpr int kPageSize = 512;
 
   GlyphAtlas() = default;
