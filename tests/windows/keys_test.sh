@@ -58,11 +58,18 @@ KP_Enter 71
 Return 49
 "
 expected=""
+count=0
 while read -r key code; do
   [ -z "$key" ] && continue
   xdotool key "$key"
   expected+="$code "
-  sleep 0.15
+  count=$((count + 1))
+  # Waits (bounded) until the probe has reported this key, so that each key is read on its
+  # own even on a busy machine (two keys read in one query are reported in code order).
+  for _ in $(seq 100); do
+    [ "$(grep -vc ready "$out")" -ge "$count" ] && break
+    sleep 0.1
+  done
 done <<<"$table"
 sleep 0.5
 # RETURN (49) and PAD_ENTER (71) share one virtual key; each press reads as its own key.
