@@ -2,6 +2,7 @@
 // The vertex and colour arrays a batched drawing call fills and hands to the renderer in
 // one submission. They only grow: once as large as the largest batch, drawing allocates
 // nothing. One per canvas; main thread only.
+#include <cstdint>
 #include <vector>
 
 namespace Oculomata {
@@ -14,6 +15,7 @@ public:
   void clear() {
     vertices_.clear();
     colors_.clear();
+    masks_.clear();
   }
   // Makes room for n more vertices (and their colours when withColors).
   void reserveMore(std::size_t n, bool withColors);
@@ -29,10 +31,22 @@ public:
     vertex(x1, y1);
     vertex(x0, y1);
   }
+  // One vertex with three words of its own (a masked point's mask and size).
+  void vertex(float x, float y, uint32_t w0, uint32_t w1, uint32_t w2) {
+    vertex(x, y);
+    masks_.push_back(w0);
+    masks_.push_back(w1);
+    masks_.push_back(w2);
+  }
   // Gives the vertices added since the colour array last matched them the colour c.
   void colorUpTo(const Color& c);
   // Vertices held.
   std::size_t size() const { return vertices_.size() / 2; }
+  // The arrays as they stand: x, y per vertex; three words per vertex; r, g, b, a per
+  // vertex, or null when no colours were given.
+  const float* vertices() const { return vertices_.data(); }
+  const uint32_t* words() const { return masks_.data(); }
+  const float* colors() const { return colors_.empty() ? nullptr : colors_.data(); }
   // Draws the arrays as primitives of the given GL mode in one call, with the colour
   // array when it was filled, else in the current colour. Leaves the client arrays as it
   // found them.
@@ -41,6 +55,7 @@ public:
 private:
   std::vector<float> vertices_;  // x, y per vertex
   std::vector<float> colors_;    // r, g, b, a per vertex, or empty
+  std::vector<uint32_t> masks_;  // three words per vertex, or empty
 };
 
 }  // namespace Oculomata

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "canvas/canvas.h"
+#include "canvas/dot_coverage.h"
 #include "canvas/gl_color.h"
 #include "core/exception.h"
 #include "platform_gl.h"
@@ -31,32 +32,18 @@ void checkColorCount(std::size_t objects, std::size_t colors) {
                   std::to_string(objects) + ").");
 }
 
-// Pixels of a round dot: rows of pixel spans, neighbouring rows with the same span merged
-// into one quad. Pixel (i, j) is covered when (i - x)^2 + (j - y)^2 <= r2.
+// Pixels of a round dot as quads: rows of pixel spans, neighbouring rows with the same
+// span merged into one quad.
 void roundDot(BatchBuffer& out, double x, double y, double r, int width, int height) {
+  int top = 0, bottom = 0;
+  if (!roundDotRows(y, r, height, top, bottom)) return;
+  if (std::ceil(x - r) - 1 > width - 1.0 || std::floor(x + r) + 1 < 0) return;
   const double r2 = r * r;
-  const double top = std::max(std::ceil(y - r), 0.0), bottom = std::min(std::floor(y + r), height - 1.0);
-  if (top > bottom) return;
-  if (std::ceil(x - r) > width - 1.0 || std::floor(x + r) < 0) return;
-  auto inside = [&](double i, double dy2) { return (i - x) * (i - x) + dy2 <= r2; };
   int runTop = 0, runLo = 0, runHi = -1;  // the open run of rows with one span
   bool open = false;
-  for (int j = static_cast<int>(top); j <= static_cast<int>(bottom); ++j) {
-    const double dy2 = (j - y) * (j - y);
+  for (int j = top; j <= bottom; ++j) {
     int lo = 0, hi = -1;
-    if (dy2 <= r2) {
-      const double half = std::sqrt(r2 - dy2);
-      double a = std::max(std::ceil(x - half), 0.0), b = std::min(std::floor(x + half), width - 1.0);
-      // The square root rounds: settle the span's ends on the rule itself.
-      while (a - 1 >= 0 && inside(a - 1, dy2)) --a;
-      while (a <= b && !inside(a, dy2)) ++a;
-      while (b + 1 <= width - 1.0 && inside(b + 1, dy2)) ++b;
-      while (b >= a && !inside(b, dy2)) --b;
-      if (a <= b) {
-        lo = static_cast<int>(a);
-        hi = static_cast<int>(b);
-      }
-    }
+    if (!roundDotSpan(x, y, r2, j, width, lo, hi)) lo = 0, hi = -1;
     if (open && (lo != runLo || hi != runHi)) {
       out.quad(static_cast<float>(runLo), static_cast<float>(runTop), static_cast<float>(runHi + 1),
                static_cast<float>(j));
@@ -72,6 +59,12 @@ void roundDot(BatchBuffer& out, double x, double y, double r, int width, int hei
   if (open)
     out.quad(static_cast<float>(runLo), static_cast<float>(runTop), static_cast<float>(runHi + 1),
              static_cast<float>(bottom + 1));
+}
+
+// Round dots go to the renderer as one masked point each below this diameter, where every
+// dot fits a point's mask; larger ones as spans, whose quads then outweigh their count.
+bool roundAsPoints(double diameter, int width, int height) {
+  return diameter < DotMask::kMaxSize && width >= DotMask::kMaxSize && height >= DotMask::kMaxSize;
 }
 
 // First column and first row of the w x w block of a GL point at (x, y) (the header's
@@ -140,6 +133,12 @@ bool clipSegment(double& x1, double& y1, double& x2, double& y2, double xlo, dou
 // valid, so a bad object draws nothing at all.
 void Canvas::dots(const std::vector<Point>& centres, double diameter, const Color& c, DotShape shape) const {
   checkSize("a dot diameter", diameter);
+  if (shape == ROUND_DOT && roundAsPoints(diameter, width_, height_) && dotProgram_.available(openTime_.ticks) &&
+      roundDotPoints(centres, diameter, nullptr)) {
+    glColor(c);
+    dotProgram_.draw(batch_.vertices(), batch_.words(), nullptr, static_cast<int>(batch_.size()));
+    return;
+  }
   batch_.clear();
   const int w = std::max(1, static_cast<int>(std::min(std::floor(diameter + 0.5), 1e9)));
   const bool points = shape == SQUARE_DOT && squaresAsPoints(centres, w, width_, height_);
@@ -160,6 +159,11 @@ void Canvas::dots(const std::vector<Point>& centres, double diameter, const std:
                   DotShape shape) const {
   checkSize("a dot diameter", diameter);
   checkColorCount(centres.size(), colors.size());
+  if (shape == ROUND_DOT && roundAsPoints(diameter, width_, height_) && dotProgram_.available(openTime_.ticks) &&
+      roundDotPoints(centres, diameter, &colors)) {
+    dotProgram_.draw(batch_.vertices(), batch_.words(), batch_.colors(), static_cast<int>(batch_.size()));
+    return;
+  }
   batch_.clear();
   const int w = std::max(1, static_cast<int>(std::min(std::floor(diameter + 0.5), 1e9)));
   const bool points = shape == SQUARE_DOT && squaresAsPoints(centres, w, width_, height_);
@@ -175,6 +179,25 @@ void Canvas::dots(const std::vector<Point>& centres, double diameter, const std:
     batch_.colorUpTo(colors[k]);
   }
   drawDots(points, w);
+}
+
+// A point sits at its block's middle, as a square dot's does, clear of ties.
+bool Canvas::roundDotPoints(const std::vector<Point>& centres, double diameter,
+                            const std::vector<Color>* colours) const {
+  batch_.clear();
+  const double r = diameter / 2;
+  DotMask m;
+  for (std::size_t k = 0; k < centres.size(); ++k) {
+    const Point& p = centres[k];
+    checkFinite(p.x, p.y, "dot centres");
+    if (!roundDotMask(p.x, p.y, r, width_, height_, m)) return false;
+    if (m.size == 0) continue;
+    const float half = static_cast<float>(m.size) / 2 - 0.375f;
+    batch_.vertex(static_cast<float>(m.left) + half, static_cast<float>(m.top) + half, m.bits[0], m.bits[1],
+                  static_cast<uint32_t>(m.size));
+    if (colours) batch_.colorUpTo((*colours)[k]);
+  }
+  return true;
 }
 
 void Canvas::drawDots(bool points, int size) const {

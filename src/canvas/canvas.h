@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "canvas/batch_buffer.h"
+#include "canvas/dot_program.h"
 #include "canvas/frame_log.h"
 #include "canvas/frame_store.h"
 #include "core/color.h"
@@ -272,6 +273,10 @@ private:
   static void checkFrameCount(int n);
   // Draws the batch of dots: GL points of that size, or quads.
   void drawDots(bool points, int size) const;
+  // Fills the batch with one masked point per round dot that covers a pixel (colours[k]
+  // for dot k when colours is given); false, with the batch unusable, when a dot does not
+  // fit a point's mask.
+  bool roundDotPoints(const std::vector<Point>& centres, double diameter, const std::vector<Color>* colours) const;
 
   Color clearColor_;
   double physicalWidth_ = 0;
@@ -313,6 +318,7 @@ private:
   FrameLog frameLog_;
   bool environmentLog_ = false;
   mutable BatchBuffer batch_;  // the arrays of the batched drawing calls
+  mutable DotProgram dotProgram_;  // draws small round dots as masked points
 };
 
 extern template void Canvas::var<int>(int, double, double, Color, bool) const;
