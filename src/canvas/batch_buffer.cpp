@@ -2,6 +2,7 @@
 #include "canvas/batch_buffer.h"
 
 #include "core/color.h"
+#include "platform/gl_programs.h"
 #include "platform_gl.h"
 
 namespace Oculomata {
@@ -26,6 +27,8 @@ void BatchBuffer::colorUpTo(const Color& c) {
 void BatchBuffer::draw(unsigned int mode) const {
   if (vertices_.empty()) return;
   glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
+  // The arrays are the program's memory, not a buffer the caller left bound.
+  if (const auto bindBuffer = glProgramCalls().bindBuffer) bindBuffer(GL_ARRAY_BUFFER, 0);
   glEnableClientState(GL_VERTEX_ARRAY);
   glVertexPointer(2, GL_FLOAT, 0, vertices_.data());
   if (!colors_.empty()) {

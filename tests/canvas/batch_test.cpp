@@ -1,6 +1,8 @@
 // Batched dots, rectangles and lines read back pixel by pixel: against the written
 // coverage rules, and against the one-at-a-time primitives they stand beside.
+#define GL_GLEXT_PROTOTYPES 1
 #include <GL/gl.h>
+#include <GL/glext.h>
 
 #include <cmath>
 #include <functional>
@@ -144,6 +146,34 @@ TEST_F(BatchTest, DotsCoverExactlyThePixelsOfTheirRule) {
           }
         }
     }
+  }
+}
+
+// Thousands of round dots at random centres in one call, over the edges too, overlapping
+// here and there: the frame is the union of their rules, pixel for pixel.
+TEST_F(BatchTest, ManyRoundDotsInOneCallCoverTheUnionOfTheirRules) {
+  std::mt19937 rng(5);
+  std::uniform_real_distribution<double> x(-10, W + 10), y(-10, H + 10);
+  for (double d : {1.3, 2.0, 3.5, 4.0, 5.0, 6.9, 7.5, 8.0}) {
+    std::vector<Point> ps;
+    for (int k = 0; k < 3000; ++k) ps.emplace_back(x(rng), y(rng));
+    canvas->clear(Color::black, Canvas::BACK);
+    canvas->dots(ps, d, Color::white);
+    const Snapshot got = back();
+    std::vector<char> want(W * H, 0);
+    for (const Point& p : ps) {
+      const Dot dot{p.x, p.y, d};
+      for (int j = std::max(0, int(p.y - d)); j <= std::min(H - 1, int(p.y + d)); ++j)
+        for (int i = std::max(0, int(p.x - d)); i <= std::min(W - 1, int(p.x + d)); ++i)
+          if (roundCovers(dot, i, j)) want[j * W + i] = 1;
+    }
+    int wrong = 0;
+    std::string first;
+    for (int j = 0; j < H; ++j)
+      for (int i = 0; i < W; ++i)
+        if ((got.at(i, j) == white) != bool(want[j * W + i]) && wrong++ == 0)
+          first = "(" + std::to_string(i) + ", " + std::to_string(j) + ")";
+    EXPECT_EQ(wrong, 0) << "diameter " << d << ": first at " << first;
   }
 }
 
@@ -366,11 +396,30 @@ TEST_F(BatchTest, DrawingLeavesTheRendererStateAsItFoundIt) {
       {"matrix mode", [] { GLint v; glGetIntegerv(GL_MATRIX_MODE, &v); return double(v); }},
       {"vertex array size", [] { GLint v; glGetIntegerv(GL_VERTEX_ARRAY_SIZE, &v); return double(v); }},
       {"shade model", [] { GLint v; glGetIntegerv(GL_SHADE_MODEL, &v); return double(v); }},
+      {"program", [] { GLint v; glGetIntegerv(GL_CURRENT_PROGRAM, &v); return double(v); }},
+      {"program point size", [] { return double(glIsEnabled(GL_PROGRAM_POINT_SIZE)); }},
+      {"point smoothing", [] { return double(glIsEnabled(GL_POINT_SMOOTH)); }},
+      {"array buffer", [] { GLint v; glGetIntegerv(GL_ARRAY_BUFFER_BINDING, &v); return double(v); }},
+      {"generic arrays", [] {
+         double on = 0;
+         for (GLuint a = 1; a < 16; ++a) {
+           GLint v = 0;
+           glGetVertexAttribiv(a, GL_VERTEX_ATTRIB_ARRAY_ENABLED, &v);
+           on += v << a;
+         }
+         return on;
+       }},
   };
   // Something else's vertex array state, left on: a three-component normal array.
   static const GLfloat normals[3 * 64] = {};
   glEnableClientState(GL_NORMAL_ARRAY);
   glNormalPointer(GL_FLOAT, 0, normals);
+  // A buffer of the program's own bound for arrays: the batches' arrays are not read from it.
+  GLuint buffer = 0;
+  glGenBuffers(1, &buffer);
+  glBindBuffer(GL_ARRAY_BUFFER, buffer);
+  glBufferData(GL_ARRAY_BUFFER, 64, nullptr, GL_STATIC_DRAW);
+  glPointSize(2);
   std::vector<double> before;
   for (const Probe& p : probes) before.push_back(p.read());
   Rectangle r;
@@ -380,6 +429,15 @@ TEST_F(BatchTest, DrawingLeavesTheRendererStateAsItFoundIt) {
   canvas->rects({r}, std::vector<Color>{Color::green});
   canvas->lines({Point(50, 50), Point(90, 60)}, 4, Color::white);
   for (std::size_t k = 0; k < before.size(); ++k) EXPECT_EQ(probes[k].read(), before[k]) << probes[k].name;
+  const Snapshot s = back();
+  EXPECT_EQ(s.at(10, 10), white);
+  EXPECT_EQ(s.at(30, 12), white);
+  EXPECT_EQ(s.at(10, 30), (RGB{255, 0, 0}));
+  EXPECT_EQ(s.at(3, 3), (RGB{0, 255, 0}));
+  EXPECT_EQ(s.at(70, 55), white);
+  glBindBuffer(GL_ARRAY_BUFFER, 0);
+  glDeleteBuffers(1, &buffer);
+  glPointSize(1);
   glDisableClientState(GL_NORMAL_ARRAY);
   EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
