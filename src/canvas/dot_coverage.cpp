@@ -31,44 +31,65 @@ bool roundDotSpan(double x, double y, double r2, int j, int width, int& lo, int&
   return true;
 }
 
+namespace {
+// floor(v) for v well within the range of int.
+int floorToInt(double v) {
+  const int i = static_cast<int>(v);
+  return i - (v < i);
+}
+}  // namespace
+
+// The rule is evaluated at every pixel within the dot's reach: a few dozen additions and
+// comparisons, no square root.
 bool roundDotMask(double x, double y, double r, int width, int height, DotMask& m) {
-  const int kMax = DotMask::kMaxSize;
+  const int kMax = DotMask::kMaxSize, kReach = kMax + 1;
   m.size = 0;
-  int top = 0, bottom = 0;
-  if (!roundDotRows(y, r, height, top, bottom)) return true;
+  m.bits[0] = m.bits[1] = 0;
+  // Dots wholly off the canvas end here, so the rest counts in ints.
+  if (!(x + r + 1 >= 0 && x - r - 1 <= width && y + r + 1 >= 0 && y - r - 1 <= height)) return true;
+  if (!(r < kMax)) return false;
+  // A pixel beyond the reach by more than kSlack is outside by far more than any rounding
+  // of the rule's terms; one within it is evaluated.
+  const double kSlack = 1e-9;
+  const int firstColumn = std::max(-floorToInt(r + kSlack - x), 0), lastColumn = std::min(floorToInt(x + r + kSlack), width - 1);
+  const int firstRow = std::max(-floorToInt(r + kSlack - y), 0), lastRow = std::min(floorToInt(y + r + kSlack), height - 1);
+  if (firstColumn > lastColumn || firstRow > lastRow) return true;
+  const int columns = lastColumn - firstColumn + 1, rows = lastRow - firstRow + 1;
+  if (columns > kReach || rows > kReach) return false;
   const double r2 = r * r;
-  int first = -1, left = width, right = -1;
-  int lo[kMax + 2], hi[kMax + 2];  // the spans of rows first, first + 1, ...
-  for (int j = top; j <= bottom; ++j) {
-    int a, b;
-    if (!roundDotSpan(x, y, r2, j, width, a, b)) {
-      if (first >= 0 && j - first < kMax + 2) lo[j - first] = 1, hi[j - first] = 0;
-      continue;
+  double dx2[kReach];
+  for (int c = 0; c < columns; ++c) dx2[c] = (firstColumn + c - x) * (firstColumn + c - x);
+  uint32_t rowBits[kReach];
+  uint32_t anyColumn = 0;
+  int first = -1, last = -1;
+  for (int w = 0; w < rows; ++w) {
+    const double dy2 = (firstRow + w - y) * (firstRow + w - y);
+    uint32_t bits = 0;
+    for (int c = 0; c < columns; ++c) bits |= static_cast<uint32_t>(dx2[c] + dy2 <= r2) << c;
+    rowBits[w] = bits;
+    if (bits) {
+      if (first < 0) first = w;
+      last = w;
+      anyColumn |= bits;
     }
-    if (first < 0) first = j;
-    if (j - first >= kMax) return false;
-    lo[j - first] = a;
-    hi[j - first] = b;
-    left = std::min(left, a);
-    right = std::max(right, b);
   }
   if (first < 0) return true;
-  int last = first;
-  for (int j = first; j <= std::min(bottom, first + kMax - 1); ++j)
-    if (lo[j - first] <= hi[j - first]) last = j;
-  const int size = std::max(right - left + 1, last - first + 1);
+  int lowest = 0, highest = kReach - 1;
+  while (!((anyColumn >> lowest) & 1u)) ++lowest;
+  while (!((anyColumn >> highest) & 1u)) --highest;
+  const int left = firstColumn + lowest, top = firstRow + first;
+  const int size = std::max(highest - lowest + 1, last - first + 1);
   if (size > kMax || size > width || size > height) return false;
   // The block covers the pixels and keeps its middle on the canvas, which draws a point
   // only when its middle is on it.
   m.size = size;
   m.left = std::min(left, width - size);
-  m.top = std::min(first, height - size);
-  m.bits[0] = m.bits[1] = 0;
-  for (int j = first; j <= last; ++j) {
-    if (lo[j - first] > hi[j - first]) continue;
-    const int w = m.top + size - 1 - j;  // the row counted up from the block's bottom
-    const uint32_t run = ((1u << (hi[j - first] - lo[j - first] + 1)) - 1u) << (lo[j - first] - m.left);
-    m.bits[w / 4] |= run << (8 * (w % 4));
+  m.top = std::min(top, height - size);
+  const int shift = firstColumn - m.left;  // a reach column's place in the block's rows
+  for (int w = first; w <= last; ++w) {
+    const uint32_t bits = shift >= 0 ? rowBits[w] << shift : rowBits[w] >> -shift;
+    const int up = m.top + size - 1 - (firstRow + w);  // the row counted up from the block's bottom
+    m.bits[up / 4] |= (bits & 0xffu) << (8 * (up % 4));
   }
   return true;
 }
