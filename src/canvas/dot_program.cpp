@@ -19,27 +19,27 @@ const char* const kVertexShader =
     "#version 130\n"
     "in uvec3 mask;\n"
     "uniform vec4 viewport;\n"
-    "flat out uvec2 bits;\n"
-    "flat out vec2 origin;\n"
+    "flat out vec4 colour;\n"
+    "flat out uvec4 block;\n"
     "void main() {\n"
     "  gl_Position = ftransform();\n"
-    "  gl_FrontColor = gl_Color;\n"
+    "  colour = clamp(gl_Color, 0.0, 1.0);\n"
     "  float size = float(mask.z);\n"
     "  gl_PointSize = size;\n"
     "  vec2 window = (gl_Position.xy / gl_Position.w * 0.5 + 0.5) * viewport.zw + viewport.xy;\n"
-    "  origin = floor(window - 0.5 * size + 0.5);\n"
-    "  bits = mask.xy;\n"
+    "  block = uvec4(mask.xy, uvec2(floor(window - 0.5 * size + 0.5)));\n"
     "}\n";
 
+// block: the mask's two words, then the block's lower-left corner in window pixels.
 const char* const kFragmentShader =
     "#version 130\n"
-    "flat in uvec2 bits;\n"
-    "flat in vec2 origin;\n"
+    "flat in vec4 colour;\n"
+    "flat in uvec4 block;\n"
     "void main() {\n"
-    "  ivec2 o = clamp(ivec2(gl_FragCoord.xy - origin), 0, 7);\n"
-    "  uint word = o.y < 4 ? bits.x : bits.y;\n"
-    "  if (((word >> uint(o.x + 8 * (o.y & 3))) & 1u) == 0u) discard;\n"
-    "  gl_FragColor = gl_Color;\n"
+    "  uvec2 o = uvec2(gl_FragCoord.xy) - block.zw;\n"
+    "  uint word = o.y < 4u ? block.x : block.y;\n"
+    "  if (((word >> (o.x + 8u * (o.y & 3u))) & 1u) == 0u) discard;\n"
+    "  gl_FragColor = colour;\n"
     "}\n";
 
 GLuint compile(const GLProgramCalls& gl, GLenum kind, const char* source) {
