@@ -6,9 +6,18 @@
 //   square     the same through Canvas::dots, SQUARE_DOT
 //   floor-rects 1,000 rectangles of 4 to 19 pixels, own colours, one prebuilt GL_QUADS array
 //   rects      the same rectangles through Canvas::rects with per-rectangle colours
-// Also: missed frames by the canvas's own count, and allocations per frame on the main
-// thread (a counting operator new). The same stimuli as the Psychtoolbox-3 probe's modes
-// dots and rects. Starts its own Xvfb unless --display is given.
+// The ways run in turn, round after round (3 rounds, or OCULOMATA_BENCH_ROUNDS), and each
+// figure is the median of its rounds, so a burst of load on a shared machine moves one
+// round, not the ratio. Each way's CPU is also split into the main thread's (our code and
+// the driver's vertex work) and the renderer's threads' (the fill), so the figures say how
+// much of a frame is ours. Also: missed frames by the canvas's count and by the
+// benchmark's own clock (intervals over 1.5 periods), and allocations per frame on the
+// main thread (a counting operator new). The same stimuli as the Psychtoolbox-3 probe's
+// modes dots and rects. Starts its own Xvfb unless --display is given.
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <new>
@@ -54,9 +63,22 @@ const int kFrames = 600, kDots = 10000, kRects = 1000;
 
 struct Result {
   double cpuPerFrame;
-  int missed;
+  double mainPerFrame;  // the main thread's share
+  int missed;           // by the canvas's count
+  int late;             // by the benchmark's own clock
   double allocationsPerFrame;
 };
+
+double threadCpuMs() {
+  rusage u{};
+  getrusage(RUSAGE_THREAD, &u);
+  return (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3 + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
+}
+
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0.0 : v[v.size() / 2];
+}
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -85,14 +107,20 @@ int main(int argc, char** argv) {
     }
 
     const char* names[] = {"empty", "floor-dots", "dots", "square", "floor-rects", "rects"};
-    Result results[6];
+    const char* roundsSetting = std::getenv("OCULOMATA_BENCH_ROUNDS");
+    const int rounds = std::max(1, roundsSetting ? std::atoi(roundsSetting) : 3);
+    const double period = 1000.0 / 60.0;
+    std::vector<Result> all[6];
+    for (int round = 0; round < rounds; ++round)
     for (int way = 0; way < 6; ++way) {
       for (Point& p : centres) p.set(unit(rng) * W, unit(rng) * H);
       canvas.flip();
       canvas.watchFPS();
       canvas.initFPS();
       long allocated = 0;
-      const double start = BenchSupport::processCpuMs();
+      int late = 0;
+      auto last = std::chrono::steady_clock::now();
+      const double start = BenchSupport::processCpuMs(), mainStart = threadCpuMs();
       for (int f = 0; f < kFrames; ++f) {
         counting = f >= 10;  // the first frames grow the arrays
         canvas.clear(Color::black, Canvas::BACK);
@@ -130,16 +158,37 @@ int main(int argc, char** argv) {
         allocated += allocations;
         allocations = 0;
         canvas.flip();
+        const auto now = std::chrono::steady_clock::now();
+        if (std::chrono::duration<double, std::milli>(now - last).count() > 1.5 * period) ++late;
+        last = now;
       }
-      results[way] = {(BenchSupport::processCpuMs() - start) / kFrames, canvas.getTotalFailedFrames(),
-                      double(allocated) / (kFrames - 10)};
+      all[way].push_back({(BenchSupport::processCpuMs() - start) / kFrames, (threadCpuMs() - mainStart) / kFrames,
+                          canvas.getTotalFailedFrames(), late, double(allocated) / (kFrames - 10)});
     }
-    std::printf("%d frames a way at 60 Hz, 1024x768; process CPU per frame (renderer threads included):\n",
-                kFrames);
+    Result results[6];
+    for (int way = 0; way < 6; ++way) {
+      std::vector<double> cpu, mainCpu, allocs;
+      int missed = 0, late = 0;
+      for (const Result& r : all[way]) {
+        cpu.push_back(r.cpuPerFrame);
+        mainCpu.push_back(r.mainPerFrame);
+        allocs.push_back(r.allocationsPerFrame);
+        missed += r.missed;
+        late += r.late;
+      }
+      results[way] = {median(cpu), median(mainCpu), missed, late, *std::max_element(allocs.begin(), allocs.end())};
+    }
+    std::printf("%d frames a way at 60 Hz, 1024x768, %d rounds; process CPU per frame (median of the rounds):\n",
+                kFrames, rounds);
+    std::printf("  %-11s %9s %11s %9s %10s %7s %5s %12s\n", "way", "process", "load alone", "main", "renderer",
+                "missed", "late", "allocations");
     for (int way = 0; way < 6; ++way)
-      std::printf("  %-11s %7.3f ms  (load alone %7.3f ms)  missed %d  allocations/frame %.2f\n", names[way],
-                  results[way].cpuPerFrame, results[way].cpuPerFrame - results[0].cpuPerFrame, results[way].missed,
+      std::printf("  %-11s %6.3f ms %8.3f ms %6.3f ms %7.3f ms %7d %5d %12.2f\n", names[way], results[way].cpuPerFrame,
+                  results[way].cpuPerFrame - results[0].cpuPerFrame, results[way].mainPerFrame,
+                  results[way].cpuPerFrame - results[way].mainPerFrame, results[way].missed, results[way].late,
                   results[way].allocationsPerFrame);
+    std::printf("(missed: by the canvas's count, late: intervals over 1.5 periods by this program's clock, both\n"
+                " summed over the rounds; allocations: the most per frame in any round, main thread)\n");
     std::printf("RATIO dots/floor-dots %.2f  square/floor-dots %.2f  rects/floor-rects %.2f\n",
                 results[2].cpuPerFrame / results[1].cpuPerFrame, results[3].cpuPerFrame / results[1].cpuPerFrame,
                 results[5].cpuPerFrame / results[4].cpuPerFrame);

@@ -16,7 +16,7 @@ void BatchBuffer::reserveMore(std::size_t n, bool withColors) {
 void BatchBuffer::colorUpTo(const Color& c) {
   const float r = static_cast<float>(c.r), g = static_cast<float>(c.g), b = static_cast<float>(c.b),
               a = static_cast<float>(c.a);
-  while (colors_.size() < 2 * vertices_.size()) {
+  while (colors_.size() < 4 * size()) {
     colors_.push_back(r);
     colors_.push_back(g);
     colors_.push_back(b);

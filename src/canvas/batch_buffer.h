@@ -31,20 +31,14 @@ public:
     vertex(x1, y1);
     vertex(x0, y1);
   }
-  // One vertex with three words of its own (a masked point's mask and size).
-  void vertex(float x, float y, uint32_t w0, uint32_t w1, uint32_t w2) {
-    vertex(x, y);
-    masks_.push_back(w0);
-    masks_.push_back(w1);
-    masks_.push_back(w2);
-  }
+  // One vertex given as four words (a masked point), in a batch of such vertices only.
+  void vertex(const uint32_t words[4]) { masks_.insert(masks_.end(), words, words + 4); }
   // Gives the vertices added since the colour array last matched them the colour c.
   void colorUpTo(const Color& c);
   // Vertices held.
-  std::size_t size() const { return vertices_.size() / 2; }
-  // The arrays as they stand: x, y per vertex; three words per vertex; r, g, b, a per
+  std::size_t size() const { return vertices_.size() / 2 + masks_.size() / 4; }
+  // The arrays as they stand: four words per vertex given as words; r, g, b, a per
   // vertex, or null when no colours were given.
-  const float* vertices() const { return vertices_.data(); }
   const uint32_t* words() const { return masks_.data(); }
   const float* colors() const { return colors_.empty() ? nullptr : colors_.data(); }
   // Draws the arrays as primitives of the given GL mode in one call, with the colour
@@ -55,7 +49,7 @@ public:
 private:
   std::vector<float> vertices_;  // x, y per vertex
   std::vector<float> colors_;    // r, g, b, a per vertex, or empty
-  std::vector<uint32_t> masks_;  // three words per vertex, or empty
+  std::vector<uint32_t> masks_;  // four words per vertex, or empty
 };
 
 }  // namespace Oculomata

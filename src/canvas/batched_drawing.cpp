@@ -64,7 +64,8 @@ void roundDot(BatchBuffer& out, double x, double y, double r, int width, int hei
 // Round dots go to the renderer as one masked point each below this diameter, where every
 // dot fits a point's mask; larger ones as spans, whose quads then outweigh their count.
 bool roundAsPoints(double diameter, int width, int height) {
-  return diameter < DotMask::kMaxSize && width >= DotMask::kMaxSize && height >= DotMask::kMaxSize;
+  return diameter < DotMask::kMaxSize && width >= DotMask::kMaxSize && height >= DotMask::kMaxSize &&
+         width <= 65536 && height <= 65536;
 }
 
 // First column and first row of the w x w block of a GL point at (x, y) (the header's
@@ -136,7 +137,9 @@ void Canvas::dots(const std::vector<Point>& centres, double diameter, const Colo
   if (shape == ROUND_DOT && roundAsPoints(diameter, width_, height_) && dotProgram_.available(openTime_.ticks) &&
       roundDotPoints(centres, diameter, nullptr)) {
     glColor(c);
-    dotProgram_.draw(batch_.vertices(), batch_.words(), nullptr, static_cast<int>(batch_.size()));
+    const float colour[4] = {static_cast<float>(c.r), static_cast<float>(c.g), static_cast<float>(c.b),
+                             static_cast<float>(c.a)};
+    dotProgram_.draw(batch_.words(), nullptr, colour, static_cast<int>(batch_.size()));
     return;
   }
   batch_.clear();
@@ -161,7 +164,7 @@ void Canvas::dots(const std::vector<Point>& centres, double diameter, const std:
   checkColorCount(centres.size(), colors.size());
   if (shape == ROUND_DOT && roundAsPoints(diameter, width_, height_) && dotProgram_.available(openTime_.ticks) &&
       roundDotPoints(centres, diameter, &colors)) {
-    dotProgram_.draw(batch_.vertices(), batch_.words(), batch_.colors(), static_cast<int>(batch_.size()));
+    dotProgram_.draw(batch_.words(), batch_.colors(), nullptr, static_cast<int>(batch_.size()));
     return;
   }
   batch_.clear();
@@ -181,20 +184,19 @@ void Canvas::dots(const std::vector<Point>& centres, double diameter, const std:
   drawDots(points, w);
 }
 
-// A point sits at its block's middle, as a square dot's does, clear of ties.
 bool Canvas::roundDotPoints(const std::vector<Point>& centres, double diameter,
                             const std::vector<Color>* colours) const {
   batch_.clear();
   const double r = diameter / 2;
   DotMask m;
+  uint32_t words[4];
   for (std::size_t k = 0; k < centres.size(); ++k) {
     const Point& p = centres[k];
     checkFinite(p.x, p.y, "dot centres");
     if (!roundDotMask(p.x, p.y, r, width_, height_, m)) return false;
     if (m.size == 0) continue;
-    const float half = static_cast<float>(m.size) / 2 - 0.375f;
-    batch_.vertex(static_cast<float>(m.left) + half, static_cast<float>(m.top) + half, m.bits[0], m.bits[1],
-                  static_cast<uint32_t>(m.size));
+    DotProgram::words(m, words);
+    batch_.vertex(words);
     if (colours) batch_.colorUpTo((*colours)[k]);
   }
   return true;
