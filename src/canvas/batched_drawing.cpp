@@ -137,9 +137,7 @@ void Canvas::dots(const std::vector<Point>& centres, double diameter, const Colo
   if (shape == ROUND_DOT && roundAsPoints(diameter, width_, height_) && dotProgram_.available(openTime_.ticks) &&
       roundDotPoints(centres, diameter, nullptr)) {
     glColor(c);
-    const float colour[4] = {static_cast<float>(c.r), static_cast<float>(c.g), static_cast<float>(c.b),
-                             static_cast<float>(c.a)};
-    dotProgram_.draw(batch_.words(), nullptr, colour, static_cast<int>(batch_.size()));
+    dotProgram_.draw(batch_.words(), nullptr, static_cast<int>(batch_.size()));
     return;
   }
   batch_.clear();
@@ -164,7 +162,7 @@ void Canvas::dots(const std::vector<Point>& centres, double diameter, const std:
   checkColorCount(centres.size(), colors.size());
   if (shape == ROUND_DOT && roundAsPoints(diameter, width_, height_) && dotProgram_.available(openTime_.ticks) &&
       roundDotPoints(centres, diameter, &colors)) {
-    dotProgram_.draw(batch_.words(), batch_.colors(), nullptr, static_cast<int>(batch_.size()));
+    dotProgram_.draw(batch_.words(), batch_.colors(), static_cast<int>(batch_.size()));
     return;
   }
   batch_.clear();

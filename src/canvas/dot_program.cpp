@@ -14,24 +14,19 @@ const GLuint kPointAttribute = 0;
 
 // A point sits at its block's middle, as a square dot's GL point does, clear of ties. Its
 // block's lower-left corner in window pixels is worked out from the point's position, so
-// the mask follows whatever the canvas's matrices and viewport are. With ONE_COLOUR the
-// colour is a uniform, else each point's own; either is clamped, as fixed-function points
-// have it. The fewer inputs a point hands its fragments, the less the renderer stores for
-// it, so the one-colour form has none beyond its block.
+// the mask follows whatever the canvas's matrices and viewport are. The colour, the array's
+// or the current one, is clamped, as fixed-function points have it; it goes to the
+// fragments flat, which is what the renderer does least work for.
 const char* const kVertexShader =
     "in uvec4 dot;\n"
     "uniform vec4 viewport;\n"
-    "#ifndef ONE_COLOUR\n"
     "flat out vec4 colour;\n"
-    "#endif\n"
     "flat out uvec4 block;\n"
     "void main() {\n"
     "  float size = float(dot.w);\n"
     "  vec2 corner = vec2(float(dot.z & 0xffffu), float(dot.z >> 16u));\n"
     "  gl_Position = gl_ModelViewProjectionMatrix * vec4(corner + (0.5 * size - 0.375), 0.0, 1.0);\n"
-    "#ifndef ONE_COLOUR\n"
     "  colour = clamp(gl_Color, 0.0, 1.0);\n"
-    "#endif\n"
     "  gl_PointSize = size;\n"
     "  vec2 window = (gl_Position.xy / gl_Position.w * 0.5 + 0.5) * viewport.zw + viewport.xy;\n"
     "  block = uvec4(dot.xy, uvec2(floor(window - 0.5 * size + 0.5)));\n"
@@ -39,11 +34,7 @@ const char* const kVertexShader =
 
 // block: the mask's two words, then the block's lower-left corner in window pixels.
 const char* const kFragmentShader =
-    "#ifdef ONE_COLOUR\n"
-    "uniform vec4 colour;\n"
-    "#else\n"
     "flat in vec4 colour;\n"
-    "#endif\n"
     "flat in uvec4 block;\n"
     "void main() {\n"
     "  uvec2 o = uvec2(gl_FragCoord.xy) - block.zw;\n"
@@ -52,11 +43,11 @@ const char* const kFragmentShader =
     "  gl_FragColor = colour;\n"
     "}\n";
 
-GLuint compile(const GLProgramCalls& gl, GLenum kind, const char* source, bool oneColour) {
+GLuint compile(const GLProgramCalls& gl, GLenum kind, const char* source) {
   const GLuint shader = gl.createShader(kind);
   if (!shader) return 0;
-  const char* parts[] = {"#version 130\n", oneColour ? "#define ONE_COLOUR 1\n" : "", source};
-  gl.shaderSource(shader, 3, parts, nullptr);
+  const char* parts[] = {"#version 130\n", source};
+  gl.shaderSource(shader, 2, parts, nullptr);
   gl.compileShader(shader);
   GLint ok = GL_FALSE;
   gl.getShaderiv(shader, GL_COMPILE_STATUS, &ok);
@@ -66,9 +57,9 @@ GLuint compile(const GLProgramCalls& gl, GLenum kind, const char* source, bool o
 }
 
 // The linked program, or 0 where the driver cannot make it.
-GLuint makeProgram(const GLProgramCalls& gl, bool oneColour) {
-  const GLuint vertex = compile(gl, GL_VERTEX_SHADER, kVertexShader, oneColour);
-  const GLuint fragment = vertex ? compile(gl, GL_FRAGMENT_SHADER, kFragmentShader, oneColour) : 0;
+GLuint makeProgram(const GLProgramCalls& gl) {
+  const GLuint vertex = compile(gl, GL_VERTEX_SHADER, kVertexShader);
+  const GLuint fragment = vertex ? compile(gl, GL_FRAGMENT_SHADER, kFragmentShader) : 0;
   GLuint program = 0;
   if (fragment) {
     program = gl.createProgram();
@@ -93,37 +84,26 @@ GLuint makeProgram(const GLProgramCalls& gl, bool oneColour) {
 
 bool DotProgram::available(int64_t openTicks) {
   if (openTicks != openTicks_) {
-    // A canvas opened anew has a new context: the old programs died with the old one.
+    // A canvas opened anew has a new context: the old program died with the old one.
     openTicks_ = openTicks;
-    forms_[0] = forms_[1] = Form();
+    program_ = 0;
     failed_ = false;
   }
-  if (forms_[0].program || failed_) return forms_[0].program != 0;
+  if (program_ || failed_) return program_ != 0;
   failed_ = true;
   const GLProgramCalls& gl = glProgramCalls();
   if (!gl.complete()) return false;
   GLfloat range[2] = {1, 1};
   glGetFloatv(GL_ALIASED_POINT_SIZE_RANGE, range);
   if (range[1] < DotMask::kMaxSize) return false;
-  for (int oneColour = 0; oneColour < 2; ++oneColour) {
-    Form& f = forms_[oneColour];
-    f.program = makeProgram(gl, oneColour != 0);
-    if (!f.program) {
-      for (Form& made : forms_)
-        if (made.program) gl.deleteProgram(made.program);
-      forms_[0] = forms_[1] = Form();
-      return false;
-    }
-    f.viewport = gl.getUniformLocation(f.program, "viewport");
-    f.colour = gl.getUniformLocation(f.program, "colour");
-  }
-  failed_ = false;
-  return true;
+  program_ = makeProgram(gl);
+  viewport_ = program_ ? gl.getUniformLocation(program_, "viewport") : -1;
+  failed_ = program_ == 0;
+  return program_ != 0;
 }
 
-void DotProgram::draw(const uint32_t* points, const float* colors, const float* oneColour, int n) const {
-  const Form& f = forms_[colors ? 0 : 1];
-  if (n <= 0 || !f.program) return;
+void DotProgram::draw(const uint32_t* points, const float* colors, int n) const {
+  if (n <= 0 || !program_) return;
   const GLProgramCalls& gl = glProgramCalls();
   GLint previous = 0, viewport[4] = {0, 0, 0, 0};
   glGetIntegerv(GL_CURRENT_PROGRAM, &previous);
@@ -132,13 +112,9 @@ void DotProgram::draw(const uint32_t* points, const float* colors, const float* 
   glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
   glDisable(GL_POINT_SMOOTH);
   glEnable(GL_PROGRAM_POINT_SIZE);
-  gl.useProgram(f.program);
-  gl.uniform4f(f.viewport, static_cast<GLfloat>(viewport[0]), static_cast<GLfloat>(viewport[1]),
+  gl.useProgram(program_);
+  gl.uniform4f(viewport_, static_cast<GLfloat>(viewport[0]), static_cast<GLfloat>(viewport[1]),
                static_cast<GLfloat>(viewport[2]), static_cast<GLfloat>(viewport[3]));
-  if (!colors) {
-    auto clamped = [](float v) { return v < 0 ? 0.0f : v > 1 ? 1.0f : v; };
-    gl.uniform4f(f.colour, clamped(oneColour[0]), clamped(oneColour[1]), clamped(oneColour[2]), clamped(oneColour[3]));
-  }
   gl.bindBuffer(GL_ARRAY_BUFFER, 0);
   glDisableClientState(GL_VERTEX_ARRAY);
   if (colors) {

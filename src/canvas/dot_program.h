@@ -1,5 +1,5 @@
 #pragma once
-// The shader programs that draw a batch of round dots as one GL point each: every point
+// The shader program that draws a batch of round dots as one GL point each: every point
 // carries its dot's coverage mask (DotMask), and its fragments outside the mask are
 // dropped, so each dot covers exactly the pixels of its rule. One per canvas, made in the
 // canvas's context the first time it is needed; canvases up to 65536 pixels each way; where the driver has no GLSL 1.30 it is
@@ -24,18 +24,13 @@ public:
     out[3] = static_cast<uint32_t>(m.size);
   }
   // Draws n points, four words each (words), in colours (r, g, b, a floats each) or, when
-  // null, all in oneColour (r, g, b, a). Leaves the GL state as it found it.
-  void draw(const uint32_t* points, const float* colors, const float* oneColour, int n) const;
+  // null, in the current colour. Leaves the GL state as it found it.
+  void draw(const uint32_t* points, const float* colors, int n) const;
 
 private:
-  // One of the two programs: a colour per point, or one colour for all.
-  struct Form {
-    unsigned int program = 0;
-    int viewport = -1;  // the locations of its uniforms
-    int colour = -1;
-  };
-  int64_t openTicks_ = -1;  // the canvas opening the programs belong to
-  Form forms_[2];           // [0] a colour per point, [1] one colour
+  int64_t openTicks_ = -1;  // the canvas opening the program belongs to
+  unsigned int program_ = 0;
+  int viewport_ = -1;  // the viewport uniform's location
   bool failed_ = false;
 };
 

@@ -2,7 +2,10 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "application.h"
 #include "canvas/canvas.h"
@@ -125,6 +128,39 @@ TEST_F(WinCanvas, OpensATopmostDoubleBufferedFullScreenWindow) {
   EXPECT_EQ(wglGetCurrentContext(), nullptr);
   canvas.destroyCanvasInstance();  // a second tear-down does nothing
   EXPECT_FALSE(canvas.isCreated());
+}
+
+// Round dots at random centres in one call cover exactly the pixels of their rule here too,
+// whichever way the driver lets them be drawn.
+TEST_F(WinCanvas, RoundDotsCoverThePixelsOfTheirRule) {
+  Canvas canvas(1024, 768, 32, 60.0, Canvas::FULLSCREEN);
+  std::mt19937 rng(9);
+  std::uniform_real_distribution<double> x(-5, 1029), y(-5, 773);
+  for (double d : {1.5, 4.0, 6.9, 9.0}) {
+    std::vector<Point> ps;
+    for (int k = 0; k < 2000; ++k) ps.emplace_back(x(rng), y(rng));
+    canvas.clear(Color::black, Canvas::BACK);
+    canvas.dots(ps, d, Color::white);
+    std::vector<unsigned char> got(1024 * 768 * 4);
+    glReadBuffer(GL_BACK);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, 1024, 768, GL_RGBA, GL_UNSIGNED_BYTE, got.data());
+    std::vector<char> want(1024 * 768, 0);
+    const double r = d / 2;
+    for (const Point& p : ps)
+      for (int j = std::max(0, int(p.y - d)); j <= std::min(767, int(p.y + d)); ++j)
+        for (int i = std::max(0, int(p.x - d)); i <= std::min(1023, int(p.x + d)); ++i)
+          if ((i - p.x) * (i - p.x) + (j - p.y) * (j - p.y) <= r * r) want[j * 1024 + i] = 1;
+    int wrong = 0;
+    for (int j = 0; j < 768; ++j)
+      for (int i = 0; i < 1024; ++i) {
+        const unsigned char* px = &got[((767 - j) * 1024 + i) * 4];
+        const bool lit = px[0] == 255 && px[1] == 255 && px[2] == 255;
+        const bool dark = px[0] == 0 && px[1] == 0 && px[2] == 0;
+        if (want[j * 1024 + i] ? !lit : !dark) ++wrong;
+      }
+    EXPECT_EQ(wrong, 0) << "diameter " << d;
+  }
 }
 
 TEST_F(WinCanvas, AModeTheDisplayLacksFailsWithItsText) {

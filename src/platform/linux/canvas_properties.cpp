@@ -18,6 +18,7 @@
 #include "canvas_owner.h"
 #include "desktop_window.h"
 #include "fullscreen_window.h"
+#include "heap_policy.h"
 #include "core/exception.h"
 #include "lost_server.h"
 #include "mode_guardian.h"
@@ -173,6 +174,7 @@ void tearDown(APICanvasProperties::Impl& s) {
 
 // Takes the screen and makes the context; the display is open and in its mode.
 void takeScreen(APICanvasProperties::Impl& s) {
+  keepFreedMemoryForFrames();
   ::Display* d = s.display;
   s.width = DisplayWidth(d, s.screen);
   s.height = DisplayHeight(d, s.screen);
