@@ -123,7 +123,9 @@ public:
   // edges. An empty vector draws nothing. The calls change the GL state only in its current
   // colour. Throws "ARGUMENT ERROR", drawing nothing, for a diameter or width that is not
   // above 0, a coordinate that is NaN or infinite, as many colours as objects not given, or
-  // an odd number of line end points.
+  // an odd number of line end points. Round dots below a diameter of 8 go to the renderer as
+  // one GL point each, carrying the mask of the pixels their rule covers, where the driver
+  // has GLSL 1.30; larger ones, and all elsewhere, as rows of pixel spans: the same pixels.
   // Dots at centres, all in colour c.
   void dots(const std::vector<Point>& centres, double diameter, const Color& c,
             DotShape shape = ROUND_DOT) const;
