@@ -8,6 +8,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 source scripts/lib.sh
+ensure_packages $BUILD_PACKAGES $RUN_PACKAGES
 dir=${BUILD_DIR:-build-dots-bench}
 peer=${PEER_PROBE:-../shared/peers/ptb/run_probe.sh}
 [ -x "$peer" ] || peer=/work/shared/peers/ptb/run_probe.sh
