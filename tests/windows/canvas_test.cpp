@@ -13,6 +13,7 @@
 #include "platform/aux_buffers.h"
 #include "platform/canvas_properties.h"
 #include "platform/clock.h"
+#include "platform/gl_programs.h"
 #include "platform_gl.h"
 #include "swap_pacing.h"
 
@@ -134,6 +135,12 @@ TEST_F(WinCanvas, OpensATopmostDoubleBufferedFullScreenWindow) {
 // whichever way the driver lets them be drawn.
 TEST_F(WinCanvas, RoundDotsCoverThePixelsOfTheirRule) {
   Canvas canvas(1024, 768, 32, 60.0, Canvas::FULLSCREEN);
+  // Where the driver has OpenGL 3.0, the program's entry points are there to be fetched.
+  const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+  ASSERT_NE(version, nullptr);
+  if (version[0] >= '3' && version[0] <= '9') {
+    EXPECT_TRUE(glProgramCalls().complete()) << version;
+  }
   std::mt19937 rng(9);
   std::uniform_real_distribution<double> x(-5, 1029), y(-5, 773);
   for (double d : {1.5, 4.0, 6.9, 9.0}) {
