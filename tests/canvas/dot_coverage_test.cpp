@@ -3,6 +3,7 @@
 // stays on the canvas.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 
@@ -19,8 +20,10 @@ bool covered(double x, double y, double r, int i, int j) { return (i - x) * (i -
 // Checks m against the rule over the dot's whole reach; returns the first fault, or "".
 std::string fault(double x, double y, double d, const DotMask& m) {
   const double r = d / 2;
-  for (int j = int(std::floor(y - r)) - 2; j <= int(std::ceil(y + r)) + 2; ++j)
-    for (int i = int(std::floor(x - r)) - 2; i <= int(std::ceil(x + r)) + 2; ++i) {
+  // The reach, cut to a band around the canvas so that far-off dots count in ints.
+  auto bound = [](double v, int size) { return int(std::min(std::max(v, -4.0), size + 4.0)); };
+  for (int j = bound(std::floor(y - r) - 2, H); j <= bound(std::ceil(y + r) + 2, H); ++j)
+    for (int i = bound(std::floor(x - r) - 2, W); i <= bound(std::ceil(x + r) + 2, W); ++i) {
       const bool want = i >= 0 && i < W && j >= 0 && j < H && covered(x, y, r, i, j);
       bool got = false;
       if (m.size > 0 && i >= m.left && i < m.left + m.size && j >= m.top && j < m.top + m.size) {
