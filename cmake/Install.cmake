@@ -14,12 +14,13 @@ install(TARGETS ${oculomata_install_targets} EXPORT OculomataTargets
   RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT lib)
 
 # Public headers keep their folder layout under include/oculomata; the OS layers stay
-# private, and so does gl_color.h, which needs the platform's GL header.
+# private, and so do gl_color.h and gl_programs.h, which need the platform's GL header.
 install(DIRECTORY src/ DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/oculomata COMPONENT dev
   FILES_MATCHING PATTERN "*.h"
   PATTERN "platform/linux" EXCLUDE
   PATTERN "platform/win" EXCLUDE
-  PATTERN "gl_color.h" EXCLUDE)
+  PATTERN "gl_color.h" EXCLUDE
+  PATTERN "gl_programs.h" EXCLUDE)
 
 install(EXPORT OculomataTargets NAMESPACE Oculomata:: DESTINATION ${OCULOMATA_CMAKE_DIR} COMPONENT dev)
 

@@ -20,8 +20,15 @@ bool roundDotSpan(double x, double y, double r2, int j, int width, int& lo, int&
 // in bits[0], rows 4 to 7 in bits[1]. Rows counted upwards are the window's own, in which
 // a point's fragments arrive.
 struct DotMask {
+  // The largest block a mask covers, in pixels each way.
   static const int kMaxSize = 8;
-  int left = 0, top = 0, size = 0;
+  // The block's left column on the canvas.
+  int left = 0;
+  // The block's top row on the canvas.
+  int top = 0;
+  // The block's side in pixels; 0 when the dot covers no pixel.
+  int size = 0;
+  // The covered pixels, one bit each as above.
   uint32_t bits[2] = {0, 0};
 };
 

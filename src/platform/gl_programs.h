@@ -6,24 +6,43 @@
 
 namespace Oculomata {
 
+// The entry points, each null where the context has none.
 struct GLProgramCalls {
+  // glCreateShader.
   PFNGLCREATESHADERPROC createShader = nullptr;
+  // glShaderSource.
   PFNGLSHADERSOURCEPROC shaderSource = nullptr;
+  // glCompileShader.
   PFNGLCOMPILESHADERPROC compileShader = nullptr;
+  // glGetShaderiv.
   PFNGLGETSHADERIVPROC getShaderiv = nullptr;
+  // glDeleteShader.
   PFNGLDELETESHADERPROC deleteShader = nullptr;
+  // glCreateProgram.
   PFNGLCREATEPROGRAMPROC createProgram = nullptr;
+  // glAttachShader.
   PFNGLATTACHSHADERPROC attachShader = nullptr;
+  // glBindAttribLocation.
   PFNGLBINDATTRIBLOCATIONPROC bindAttribLocation = nullptr;
+  // glLinkProgram.
   PFNGLLINKPROGRAMPROC linkProgram = nullptr;
+  // glGetProgramiv.
   PFNGLGETPROGRAMIVPROC getProgramiv = nullptr;
+  // glDeleteProgram.
   PFNGLDELETEPROGRAMPROC deleteProgram = nullptr;
+  // glUseProgram.
   PFNGLUSEPROGRAMPROC useProgram = nullptr;
+  // glGetUniformLocation.
   PFNGLGETUNIFORMLOCATIONPROC getUniformLocation = nullptr;
+  // glUniform4f.
   PFNGLUNIFORM4FPROC uniform4f = nullptr;
+  // glVertexAttribIPointer.
   PFNGLVERTEXATTRIBIPOINTERPROC vertexAttribIPointer = nullptr;
+  // glEnableVertexAttribArray.
   PFNGLENABLEVERTEXATTRIBARRAYPROC enableVertexAttribArray = nullptr;
+  // glDisableVertexAttribArray.
   PFNGLDISABLEVERTEXATTRIBARRAYPROC disableVertexAttribArray = nullptr;
+  // glBindBuffer.
   PFNGLBINDBUFFERPROC bindBuffer = nullptr;
   // True when every entry point above was found.
   bool complete() const;
