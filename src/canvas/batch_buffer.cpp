@@ -24,16 +24,12 @@ void BatchBuffer::colorUpTo(const Color& c) {
   }
 }
 
-void BatchBuffer::draw(unsigned int mode) const {
-  if (vertices_.empty()) return;
-  glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
+void BatchBuffer::useOnlyColorArray(const float* colors) {
   // The arrays are the program's memory, not a buffer the caller left bound.
   if (const auto bindBuffer = glProgramCalls().bindBuffer) bindBuffer(GL_ARRAY_BUFFER, 0);
-  glEnableClientState(GL_VERTEX_ARRAY);
-  glVertexPointer(2, GL_FLOAT, 0, vertices_.data());
-  if (!colors_.empty()) {
+  if (colors) {
     glEnableClientState(GL_COLOR_ARRAY);
-    glColorPointer(4, GL_FLOAT, 0, colors_.data());
+    glColorPointer(4, GL_FLOAT, 0, colors);
   } else {
     glDisableClientState(GL_COLOR_ARRAY);
   }
@@ -42,6 +38,14 @@ void BatchBuffer::draw(unsigned int mode) const {
   glDisableClientState(GL_TEXTURE_COORD_ARRAY);
   glDisableClientState(GL_INDEX_ARRAY);
   glDisableClientState(GL_EDGE_FLAG_ARRAY);
+}
+
+void BatchBuffer::draw(unsigned int mode) const {
+  if (vertices_.empty()) return;
+  glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
+  useOnlyColorArray(colors());
+  glEnableClientState(GL_VERTEX_ARRAY);
+  glVertexPointer(2, GL_FLOAT, 0, vertices_.data());
   glDrawArrays(static_cast<GLenum>(mode), 0, static_cast<GLsizei>(size()));
   glPopClientAttrib();
 }

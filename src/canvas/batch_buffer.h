@@ -41,6 +41,11 @@ public:
   // vertex, or null when no colours were given.
   const uint32_t* words() const { return masks_.data(); }
   const float* colors() const { return colors_.empty() ? nullptr : colors_.data(); }
+  // Inside a glPushClientAttrib of the vertex arrays: colours come from colors (r, g, b, a
+  // floats per vertex), or from none when null; no normal, texture, index or edge-flag
+  // array the caller left on is read, nor a buffer the caller left bound. The vertices are
+  // the caller's to set.
+  static void useOnlyColorArray(const float* colors);
   // Draws the arrays as primitives of the given GL mode in one call, with the colour
   // array when it was filled, else in the current colour. Leaves the client arrays as it
   // found them.

@@ -42,8 +42,8 @@ void roundDot(BatchBuffer& out, double x, double y, double r, int width, int hei
   int runTop = 0, runLo = 0, runHi = -1;  // the open run of rows with one span
   bool open = false;
   for (int j = top; j <= bottom; ++j) {
-    int lo = 0, hi = -1;
-    if (!roundDotSpan(x, y, r2, j, width, lo, hi)) lo = 0, hi = -1;
+    int lo = 0, hi = -1;  // left as they are when the row holds no pixel
+    roundDotSpan(x, y, r2, j, width, lo, hi);
     if (open && (lo != runLo || hi != runHi)) {
       out.quad(static_cast<float>(runLo), static_cast<float>(runTop), static_cast<float>(runHi + 1),
                static_cast<float>(j));
@@ -134,12 +134,7 @@ bool clipSegment(double& x1, double& y1, double& x2, double& y2, double xlo, dou
 // valid, so a bad object draws nothing at all.
 void Canvas::dots(const std::vector<Point>& centres, double diameter, const Color& c, DotShape shape) const {
   checkSize("a dot diameter", diameter);
-  if (shape == ROUND_DOT && roundAsPoints(diameter, width_, height_) && dotProgram_.available(openTime_.ticks) &&
-      roundDotPoints(centres, diameter, nullptr)) {
-    glColor(c);
-    dotProgram_.draw(batch_.words(), nullptr, static_cast<int>(batch_.size()));
-    return;
-  }
+  if (shape == ROUND_DOT && roundDotPoints(centres, diameter, &c, nullptr)) return;
   batch_.clear();
   const int w = std::max(1, static_cast<int>(std::min(std::floor(diameter + 0.5), 1e9)));
   const bool points = shape == SQUARE_DOT && squaresAsPoints(centres, w, width_, height_);
@@ -160,11 +155,7 @@ void Canvas::dots(const std::vector<Point>& centres, double diameter, const std:
                   DotShape shape) const {
   checkSize("a dot diameter", diameter);
   checkColorCount(centres.size(), colors.size());
-  if (shape == ROUND_DOT && roundAsPoints(diameter, width_, height_) && dotProgram_.available(openTime_.ticks) &&
-      roundDotPoints(centres, diameter, &colors)) {
-    dotProgram_.draw(batch_.words(), batch_.colors(), static_cast<int>(batch_.size()));
-    return;
-  }
+  if (shape == ROUND_DOT && roundDotPoints(centres, diameter, nullptr, &colors)) return;
   batch_.clear();
   const int w = std::max(1, static_cast<int>(std::min(std::floor(diameter + 0.5), 1e9)));
   const bool points = shape == SQUARE_DOT && squaresAsPoints(centres, w, width_, height_);
@@ -182,8 +173,9 @@ void Canvas::dots(const std::vector<Point>& centres, double diameter, const std:
   drawDots(points, w);
 }
 
-bool Canvas::roundDotPoints(const std::vector<Point>& centres, double diameter,
+bool Canvas::roundDotPoints(const std::vector<Point>& centres, double diameter, const Color* c,
                             const std::vector<Color>* colours) const {
+  if (!roundAsPoints(diameter, width_, height_) || !dotProgram_.available(openTime_.ticks)) return false;
   batch_.clear();
   const double r = diameter / 2;
   DotMask m;
@@ -197,6 +189,8 @@ bool Canvas::roundDotPoints(const std::vector<Point>& centres, double diameter,
     batch_.vertex(words);
     if (colours) batch_.colorUpTo((*colours)[k]);
   }
+  if (c) glColor(*c);
+  dotProgram_.draw(batch_.words(), batch_.colors(), static_cast<int>(batch_.size()));
   return true;
 }
 

@@ -275,10 +275,11 @@ private:
   static void checkFrameCount(int n);
   // Draws the batch of dots: GL points of that size, or quads.
   void drawDots(bool points, int size) const;
-  // Fills the batch with one masked point per round dot that covers a pixel (colours[k]
-  // for dot k when colours is given); false, with the batch unusable, when a dot does not
-  // fit a point's mask.
-  bool roundDotPoints(const std::vector<Point>& centres, double diameter, const std::vector<Color>* colours) const;
+  // Draws the round dots as one masked point each, in colour c or dot k in colours[k];
+  // false, having drawn nothing, where the driver or the dots' size do not allow it (then
+  // they go as spans).
+  bool roundDotPoints(const std::vector<Point>& centres, double diameter, const Color* c,
+                      const std::vector<Color>* colours) const;
 
   Color clearColor_;
   double physicalWidth_ = 0;

@@ -1,4 +1,5 @@
-// Round-dot coverage: spans from a square root, settled on the rule itself.
+// Round-dot coverage: spans from a square root settled on the rule itself, and masks from
+// the rule evaluated pixel by pixel.
 #include "canvas/dot_coverage.h"
 
 #include <algorithm>

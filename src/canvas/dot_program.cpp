@@ -1,6 +1,7 @@
 // The masked-point program: each point's fragments test their bit of the dot's mask.
 #include "canvas/dot_program.h"
 
+#include "canvas/batch_buffer.h"
 #include "canvas/dot_coverage.h"
 #include "platform/gl_programs.h"
 #include "platform_gl.h"
@@ -115,18 +116,8 @@ void DotProgram::draw(const uint32_t* points, const float* colors, int n) const 
   gl.useProgram(program_);
   gl.uniform4f(viewport_, static_cast<GLfloat>(viewport[0]), static_cast<GLfloat>(viewport[1]),
                static_cast<GLfloat>(viewport[2]), static_cast<GLfloat>(viewport[3]));
-  gl.bindBuffer(GL_ARRAY_BUFFER, 0);
-  glDisableClientState(GL_VERTEX_ARRAY);
-  if (colors) {
-    glEnableClientState(GL_COLOR_ARRAY);
-    glColorPointer(4, GL_FLOAT, 0, colors);
-  } else {
-    glDisableClientState(GL_COLOR_ARRAY);
-  }
-  glDisableClientState(GL_NORMAL_ARRAY);
-  glDisableClientState(GL_TEXTURE_COORD_ARRAY);
-  glDisableClientState(GL_INDEX_ARRAY);
-  glDisableClientState(GL_EDGE_FLAG_ARRAY);
+  BatchBuffer::useOnlyColorArray(colors);
+  glDisableClientState(GL_VERTEX_ARRAY);  // the points' own array stands for the vertex
   gl.enableVertexAttribArray(kPointAttribute);
   gl.vertexAttribIPointer(kPointAttribute, 4, GL_UNSIGNED_INT, 0, points);
   glDrawArrays(GL_POINTS, 0, static_cast<GLsizei>(n));
