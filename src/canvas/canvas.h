@@ -169,7 +169,9 @@ public:
   template <class T>
   void varcheck(T value, double x, double y, Color c, bool leftAligned) const;
   // UTF-8 text in a TrueType font (Linux), placed at (x, y) as the layout says, blended
-  // over the frame by coverage. Throws "TEXT ERROR" for invalid UTF-8.
+  // over the frame by coverage. Throws "TEXT ERROR" for invalid UTF-8, and "FONT ERROR" when
+  // a glyph cannot be rendered (a damaged font file); then nothing is drawn or kept for the
+  // string, the GL state is as it was, and each later drawing of it fails the same way.
   void text(const Font& font, const std::string& utf8, double x, double y, const Color& c,
             const TextLayout& layout = {}) const;
 

@@ -48,7 +48,8 @@ public:
 
   // Makes the pages' textures current for canvas c: after c (re)opened, they are made again.
   void attach(const Canvas& c);
-  // The glyph's place, rasterising and uploading it on first use (after attach).
+  // The glyph's place, rasterising and uploading it on first use (after attach). Throws
+  // "FONT ERROR" when FreeType cannot load or render it; nothing is placed then.
   const AtlasGlyph& glyph(FontFace& face, int faceIndex, unsigned int glyphIndex);
   // The texture of a page (after attach).
   unsigned int texture(int page) const { return pages_[static_cast<size_t>(page)].texture; }

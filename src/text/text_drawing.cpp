@@ -1,9 +1,11 @@
 // Drawing laid-out text: one textured quad per glyph from the font's atlas, in the given
 // colour, blended by coverage; origins rounded to whole pixels. The GL state it changes is
-// saved and restored around it.
+// saved and restored around it, also when a glyph cannot be rendered.
 #include "platform_gl.h"
 
 #include <cmath>
+#include <utility>
+#include <vector>
 
 #include "canvas/canvas.h"
 #include "canvas/display.h"
@@ -22,17 +24,21 @@ public:
     if (t.laid.glyphs.empty() || !canvas.isCreated()) return;
     const int height = canvas.getHeight();
 
-    glPushAttrib(GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT | GL_TEXTURE_BIT | GL_CURRENT_BIT | GL_VIEWPORT_BIT |
-                 GL_TRANSFORM_BIT | GL_POLYGON_BIT);
-    glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT | GL_CLIENT_PIXEL_STORE_BIT);
+    // Saved here, given back however the drawing ends: a glyph that cannot be rendered
+    // throws from inside.
+    SavedState saved;
     {
       WindowSpace space(canvas.getWidth(), height);
       f.atlas.attach(canvas);
       if (t.atlas.empty()) {
-        t.atlas.reserve(t.laid.glyphs.size());
+        // Kept only when every glyph has its place: a failure leaves the layout undrawn, so
+        // that the next drawing tries again (and fails the same way).
+        std::vector<const AtlasGlyph*> places;
+        places.reserve(t.laid.glyphs.size());
         for (const LaidGlyph& g : t.laid.glyphs)
-          t.atlas.push_back(&f.atlas.glyph(*f.faces[static_cast<size_t>(g.face)], g.face, g.glyph));
+          places.push_back(&f.atlas.glyph(*f.faces[static_cast<size_t>(g.face)], g.face, g.glyph));
         t.vertices.assign(t.laid.glyphs.size() * 16, 0.0f);
+        t.atlas = std::move(places);
       }
       // Corners in window pixels (origin at the lower left), rows growing upwards.
       float* v = t.vertices.data();
@@ -80,9 +86,23 @@ public:
         first = end;
       }
     }
-    glPopClientAttrib();
-    glPopAttrib();
   }
+
+private:
+  // The GL state text drawing changes, pushed while one lives.
+  struct SavedState {
+    SavedState() {
+      glPushAttrib(GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT | GL_TEXTURE_BIT | GL_CURRENT_BIT | GL_VIEWPORT_BIT |
+                   GL_TRANSFORM_BIT | GL_POLYGON_BIT);
+      glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT | GL_CLIENT_PIXEL_STORE_BIT);
+    }
+    ~SavedState() {
+      glPopClientAttrib();
+      glPopAttrib();
+    }
+    SavedState(const SavedState&) = delete;
+    SavedState& operator=(const SavedState&) = delete;
+  };
 };
 
 void Canvas::text(const Font& font, const std::string& utf8, double x, double y, const Color& c,

@@ -2,12 +2,19 @@
 // by the test itself at the positions HarfBuzz gives.
 #include <GL/gl.h>
 
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "canvas/display.h"
 #include "canvas_fixture.h"
+#include "core/exception.h"
 #include "text/font.h"
 #include "text_reference.h"
 
@@ -228,6 +235,70 @@ TEST_F(TextDraw, LeavesTheGlStateAsItFoundIt) {
   glDeleteTextures(1, &tex);
   glEnable(GL_BLEND);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+}
+
+// A copy of DejaVu Sans whose tables all load but the second half of whose glyph outlines
+// (the glyf table) is overwritten, in a temporary file removed with it.
+class DamagedFont {
+public:
+  DamagedFont() {
+    std::ifstream in(TextTest::kDejaVu, std::ios::binary);
+    std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    auto u16 = [&](size_t at) { return static_cast<size_t>(bytes.at(at) << 8 | bytes.at(at + 1)); };
+    auto u32 = [&](size_t at) { return u16(at) << 16 | u16(at + 2); };
+    size_t offset = 0, length = 0;
+    for (size_t i = 0, n = u16(4); i < n; ++i)
+      if (std::memcmp(&bytes.at(12 + 16 * i), "glyf", 4) == 0) {
+        offset = u32(12 + 16 * i + 8);
+        length = u32(12 + 16 * i + 12);
+      }
+    EXPECT_GT(length, 0u);
+    // 0x7f7f contours in each damaged glyph: more than any glyph there has room for.
+    for (size_t k = offset + length / 2; k < offset + length; ++k) bytes.at(k) = 0x7f;
+    char name[] = "/tmp/damaged-font-XXXXXX";
+    const int fd = mkstemp(name);
+    EXPECT_GE(fd, 0);
+    path = name;
+    EXPECT_EQ(write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    close(fd);
+  }
+  ~DamagedFont() { unlink(path.c_str()); }
+  std::string path;
+};
+
+TEST_F(TextDraw, AGlyphThatCannotBeRenderedFailsEveryDrawAndLeavesTheGlStateAlone) {
+  DamagedFont damaged;
+  Font font(damaged.path, 24);
+  // Glyphs from both halves: the Latin letters' outlines come early in the table, the
+  // smiling face's late.
+  const std::string s = "Ab \u263a";
+  const Rectangle box = font.measure(s);  // laying out needs no outlines
+  EXPECT_GT(box.getWidth(), 0);
+  auto depths = [] {
+    GLint attrib = 0, client = 0;
+    glGetIntegerv(GL_ATTRIB_STACK_DEPTH, &attrib);
+    glGetIntegerv(GL_CLIENT_ATTRIB_STACK_DEPTH, &client);
+    return std::vector<GLint>{attrib, client, glIsEnabled(GL_BLEND), glIsEnabled(GL_TEXTURE_2D)};
+  };
+  const std::vector<GLint> before = depths();
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    SCOPED_TRACE(attempt);
+    try {
+      canvas->text(font, s, 100, 100, Color::white);
+      ADD_FAILURE() << "drawn";
+    } catch (const Exception& e) {
+      EXPECT_EQ(e.title(), "FONT ERROR");
+      EXPECT_NE(e.message().find("glyph cannot be rendered"), std::string::npos) << e.message();
+    }
+    EXPECT_EQ(depths(), before);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+  }
+  // What the damaged glyphs do not touch still draws, and the same as from the sound file.
+  canvas->clear(Color::black, Canvas::BACK);
+  canvas->text(font, "Ab", 100, 100, Color::white);
+  Reference ref(TextTest::kDejaVu, 24);
+  std::string where;
+  EXPECT_EQ(TextTest::differences(back(), expected(ref, {"Ab"}, 100, 100, {}, Rgba{1, 1, 1, 1}), 0, where), 0) << where;
 }
 
 }  // namespace
