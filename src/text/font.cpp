@@ -100,6 +100,14 @@ const std::string& Font::file() const { return data_->faces[0]->file; }
 double Font::pixelSize() const { return data_->pixelSize; }
 int Font::atlasPages() const { return data_->atlas.pages(); }
 
+std::vector<TextLayout> Font::cachedLayouts(const std::string& utf8) const {
+  std::vector<TextLayout> layouts;
+  auto found = data_->cache.find(utf8);
+  if (found != data_->cache.end())
+    for (auto c = found->second.rbegin(); c != found->second.rend(); ++c) layouts.push_back(c->layout);
+  return layouts;
+}
+
 Rectangle Font::measure(const std::string& utf8, const TextLayout& layout) const {
   const LaidText& t = data_->laidOut(utf8, layout).laid;
   Rectangle r;
@@ -159,10 +167,16 @@ int FontData::faceFor_(char32_t c, int prev) {
 }
 
 FontData::Cached& FontData::laidOut(const std::string& utf8, const TextLayout& layout) {
+  // Each string's layouts are kept least recently used first; the one used now goes last.
   auto found = cache.find(utf8);
-  if (found != cache.end())
-    for (Cached& c : found->second)
-      if (c.layout == layout) return c;
+  if (found != cache.end()) {
+    std::vector<Cached>& slot = found->second;
+    for (auto c = slot.begin(); c != slot.end(); ++c)
+      if (c->layout == layout) {
+        std::rotate(c, c + 1, slot.end());
+        return slot.back();
+      }
+  }
   std::u32string text;
   size_t bad = 0;
   if (!decodeUtf8(utf8, text, bad))
@@ -184,6 +198,7 @@ FontData::Cached& FontData::laidOut(const std::string& utf8, const TextLayout& l
   c.layout = layout;
   layOutText(*this, text, layout, c.laid);
   std::vector<Cached>& slot = cache[utf8];
+  if (slot.size() >= static_cast<size_t>(Font::kLayoutsPerString)) slot.erase(slot.begin());
   slot.push_back(std::move(c));
   return slot.back();
 }

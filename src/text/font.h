@@ -60,6 +60,12 @@ public:
   std::vector<std::vector<Glyph>> glyphs(const std::string& utf8, const TextLayout& layout = {}) const;
   // Pages of the glyph atlas in use (for tests and tools).
   int atlasPages() const;
+  // Laid-out text is cached per string and layout, so that measuring and drawing it again
+  // costs nothing: up to 512 strings (past that the cache starts afresh), and for each
+  // string the kLayoutsPerString layouts used last (a layout used again is laid out anew).
+  static constexpr int kLayoutsPerString = 16;
+  // The layouts of utf8 held in the cache, the most recently used first (for tests and tools).
+  std::vector<TextLayout> cachedLayouts(const std::string& utf8) const;
 
 private:
   friend class Canvas;

@@ -36,7 +36,8 @@ struct FontData {
     std::vector<const AtlasGlyph*> atlas;  // filled on first drawing
     std::vector<float> vertices;           // 4 corners x (s, t, x, y) per glyph
   };
-  // The layouts laid out so far, by string.
+  // The layouts laid out so far, by string: at most Font::kLayoutsPerString each, the least
+  // recently used first.
   std::unordered_map<std::string, std::vector<Cached>> cache;
   // The rasterised glyphs of every face of this font.
   GlyphAtlas atlas;
@@ -45,6 +46,7 @@ struct FontData {
   // The face that draws c, with prev the face of the character before (-1 at the start).
   int faceFor_(char32_t c, int prev);
   // The cached layout of utf8, laid out now when missing; throws "TEXT ERROR" for bad UTF-8.
+  // The reference lasts until the next call.
   Cached& laidOut(const std::string& utf8, const TextLayout& layout);
 };
 

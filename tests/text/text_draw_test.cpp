@@ -237,6 +237,37 @@ TEST_F(TextDraw, LeavesTheGlStateAsItFoundIt) {
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
 }
 
+TEST_F(TextDraw, LayoutsOfOneStringAreCachedLeastRecentlyUsedFirstOut) {
+  Font font(TextTest::kDejaVu, 20);
+  const std::string s = "wrapped at a width the console tunes";
+  const TextLayout kept = layoutOf(TextLayout::LEFT, TextLayout::TOP);
+  const Rectangle keptBox = font.measure(s, kept);
+  // A new width every frame, measured and drawn, and one layout used throughout.
+  for (int i = 0; i < 2000; ++i) {
+    const TextLayout tuned = layoutOf(TextLayout::LEFT, TextLayout::TOP, 300 + 0.25 * i);
+    font.measure(s, tuned);
+    if (i % 100 == 0) canvas->text(font, s, 0, 0, Color::white, tuned);
+    EXPECT_EQ(font.measure(s, kept).getWidth(), keptBox.getWidth());
+    ASSERT_LE(font.cachedLayouts(s).size(), static_cast<size_t>(Font::kLayoutsPerString)) << i;
+  }
+  const std::vector<TextLayout> held = font.cachedLayouts(s);
+  ASSERT_EQ(held.size(), static_cast<size_t>(Font::kLayoutsPerString));
+  EXPECT_EQ(held[0], kept);
+  EXPECT_EQ(held[1], layoutOf(TextLayout::LEFT, TextLayout::TOP, 300 + 0.25 * 1999));
+  EXPECT_EQ(held.back(), layoutOf(TextLayout::LEFT, TextLayout::TOP, 300 + 0.25 * (2000 - Font::kLayoutsPerString + 1)));
+  // A layout dropped long ago is laid out and drawn again as a font that never cached it draws it.
+  const TextLayout first = layoutOf(TextLayout::LEFT, TextLayout::TOP, 300);
+  canvas->clear(Color::black, Canvas::BACK);
+  canvas->text(Font(TextTest::kDejaVu, 20), s, 10, 10, Color::white, first);
+  const CanvasTest::Snapshot fresh = back();
+  canvas->clear(Color::black, Canvas::BACK);
+  canvas->text(font, s, 10, 10, Color::white, first);
+  EXPECT_EQ(font.cachedLayouts(s)[0], first);
+  std::string where;
+  EXPECT_EQ(TextTest::differences(back(), fresh, 0, where), 0) << where;
+  EXPECT_GT(back().countNot(black, 0, 0, 400, 100), 100);
+}
+
 // A copy of DejaVu Sans whose tables all load but the second half of whose glyph outlines
 // (the glyf table) is overwritten, in a temporary file removed with it.
 class DamagedFont {
