@@ -25,8 +25,51 @@ bool looksLikePath(const std::string& s) {
   return false;
 }
 
-bool sameName(const char* a, const char* b) {
-  return FcStrCmpIgnoreCase(reinterpret_cast<const FcChar8*>(a), reinterpret_cast<const FcChar8*>(b)) == 0;
+// Family names compared as fontconfig compares them: without regard to case or blanks.
+bool sameFamily(const std::string& a, const std::string& b) {
+  auto squeezed = [](const std::string& s) {
+    std::string out;
+    for (char c : s)
+      if (c != ' ') out += c;
+    return out;
+  };
+  return FcStrCmpIgnoreCase(reinterpret_cast<const FcChar8*>(squeezed(a).c_str()),
+                            reinterpret_cast<const FcChar8*>(squeezed(b).c_str())) == 0;
+}
+
+std::vector<std::string> families(const FcPattern* p) {
+  std::vector<std::string> out;
+  FcChar8* family = nullptr;
+  for (int i = 0; FcPatternGetString(p, FC_FAMILY, i, &family) == FcResultMatch; ++i)
+    out.emplace_back(reinterpret_cast<const char*>(family));
+  return out;
+}
+
+// The families that count as family when asked with the rest of the request asked: family
+// itself and what fontconfig's configuration puts in its place. Substituted alone (with the request's other
+// properties), a name keeps its strong binding, and so do the names the configuration
+// rewrites it to ("sans" to "sans-serif") or treats as the same face (metric-compatible
+// aliases); the families it prefers for a generic name ("sans-serif", "serif", "monospace")
+// come ahead of that name. Everything after the last strong name is the fallback that any
+// name gets, an unknown one too.
+std::vector<std::string> standsFor(const FcPattern* asked, const std::string& family) {
+  FcPattern* p = FcPatternDuplicate(asked);
+  FcPatternDel(p, FC_FAMILY);
+  FcPatternAddString(p, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+  FcConfigSubstitute(nullptr, p, FcMatchPattern);
+  std::vector<std::string> names;
+  size_t strong = 0;  // names up to the last strong one
+  FcValue v;
+  FcValueBinding binding = FcValueBindingWeak;
+  for (int i = 0; FcPatternGetWithBinding(p, FC_FAMILY, i, &v, &binding) == FcResultMatch; ++i) {
+    if (v.type != FcTypeString) continue;
+    names.emplace_back(reinterpret_cast<const char*>(v.u.s));
+    if (binding == FcValueBindingStrong) strong = names.size();
+  }
+  FcPatternDestroy(p);
+  names.resize(strong);
+  names.push_back(family);
+  return names;
 }
 
 [[noreturn]] void fontError(const std::string& message) { throw Exception(typeid(Font), "FONT ERROR", message); }
@@ -59,32 +102,35 @@ Font::Font(const std::string& nameOrPath, double pixelSize) : data_(std::make_un
     if (d.faces[0]->ft->family_name)
       FcPatternAddString(d.pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(d.faces[0]->ft->family_name));
   } else {
+    // fontconfig's pattern syntax: families separated by commas, generic ones among them,
+    // then properties (":bold", ":lang=zh-cn").
     d.pattern = FcNameParse(reinterpret_cast<const FcChar8*>(nameOrPath.c_str()));
-    if (!d.pattern) fontError("font not found: " + nameOrPath);
+    if (!d.pattern) fontError("font not found: " + nameOrPath + " (not a fontconfig pattern)");
     FcPattern* asked = FcPatternDuplicate(d.pattern);
     FcConfigSubstitute(nullptr, asked, FcMatchPattern);
     FcDefaultSubstitute(asked);
     FcResult result = FcResultNoMatch;
     FcPattern* match = FcFontMatch(nullptr, asked, &result);
     FcPatternDestroy(asked);
-    FcChar8* wanted = nullptr;
-    bool found = match != nullptr;
-    if (found && FcPatternGetString(d.pattern, FC_FAMILY, 0, &wanted) == FcResultMatch) {
-      // fontconfig always answers with some font; the one asked for must be it.
-      found = false;
-      FcChar8* family = nullptr;
-      for (int i = 0; FcPatternGetString(match, FC_FAMILY, i, &family) == FcResultMatch; ++i)
-        if (sameName(reinterpret_cast<const char*>(family), reinterpret_cast<const char*>(wanted))) found = true;
-    }
+    if (!match) fontError("font not found: " + nameOrPath + " (fontconfig has no fonts)");
     FcChar8* path = nullptr;
-    if (found && FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch) {
+    if (FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch) {
       file = reinterpret_cast<const char*>(path);
       FcPatternGetInteger(match, FC_INDEX, 0, &index);
-    } else {
-      found = false;
     }
-    if (match) FcPatternDestroy(match);
-    if (!found) fontError("font not found: " + nameOrPath);
+    // fontconfig always answers with some font: it must be one of the families asked for.
+    const std::vector<std::string> wanted = families(d.pattern), got = families(match);
+    bool found = wanted.empty();
+    for (size_t i = 0; i < wanted.size() && !found; ++i)
+      for (const std::string& name : standsFor(d.pattern, wanted[i]))
+        for (const std::string& family : got) found = found || sameFamily(name, family);
+    std::string gave = got.empty() ? std::string("a font") : got[0];
+    FcChar8* style = nullptr;
+    if (FcPatternGetString(match, FC_STYLE, 0, &style) == FcResultMatch)
+      gave += std::string(" ") + reinterpret_cast<const char*>(style);
+    FcPatternDestroy(match);
+    if (file.empty()) fontError("font not found: " + nameOrPath + " (fontconfig gives " + gave + " with no file)");
+    if (!found) fontError("font not found: " + nameOrPath + " (fontconfig would give " + gave + ", " + file + ")");
     d.faces.push_back(std::make_unique<FontFace>(d.library, file, index, pixelSize));
   }
 }

@@ -17,9 +17,15 @@ struct ShapedGlyph;
 
 class Font {
 public:
-  // A fontconfig name ("DejaVu Sans:bold") or a font file's path (.ttf, .otf, .ttc), at
-  // pixelSize pixels per em. Throws "FONT ERROR" for a font that is not found, a file that
-  // is not a font, or a size that is not positive.
+  // A fontconfig pattern or a font file's path (.ttf, .otf, .ttc), at pixelSize pixels per
+  // em. A pattern is one or more families, separated by commas, then properties: "DejaVu
+  // Sans:bold", "Nothing,DejaVu Sans", "sans-serif:lang=zh-cn", ":bold". fontconfig chooses
+  // the font, and its choice is taken when it is one of the families asked for, a face its
+  // configuration puts in one's place as the same (a metric-compatible alias), or one it
+  // prefers for a generic family asked for ("sans-serif", "serif", "monospace", "sans",
+  // "mono"). Anything else is only fontconfig's last resort, and refused as "font not found"
+  // with the family, style and file it would have given. Throws "FONT ERROR" for a font that
+  // is not found, a file that is not a font, or a size that is not positive.
   Font(const std::string& nameOrPath, double pixelSize);
   // Frees the font, its glyph atlas and its cached layouts.
   ~Font();

@@ -39,6 +39,59 @@ TEST(TextErrors, BadFontsAndSizesAreRefused) {
   }
 }
 
+TEST(TextErrors, FontNamesAreTakenAsFontconfigResolvesThem) {
+  // With the fonts the test scripts install (DejaVu core, WenQuanYi Micro Hei, FreeFont).
+  struct Case {
+    std::string name;
+    const char* file;  // the font file's name, or nullptr where the font is refused
+    const char* says;  // what the refusal names as fontconfig's choice
+  } cases[] = {
+      {"DejaVu Sans", "DejaVuSans.ttf", nullptr},
+      {"DejaVu Sans:bold", "DejaVuSans-Bold.ttf", nullptr},
+      {"dejavusans", "DejaVuSans.ttf", nullptr},
+      {"FreeSerif:italic", "FreeSerifItalic.otf", nullptr},
+      {"WenQuanYi Micro Hei", "wqy-microhei.ttc", nullptr},
+      {"sans-serif", "DejaVuSans.ttf", nullptr},
+      {"serif", "DejaVuSerif.ttf", nullptr},
+      {"monospace", "DejaVuSansMono.ttf", nullptr},
+      {"sans", "DejaVuSans.ttf", nullptr},
+      {"mono", "DejaVuSansMono.ttf", nullptr},
+      {"serif:bold", "DejaVuSerif-Bold.ttf", nullptr},
+      {"sans-serif:lang=zh-cn", "wqy-microhei.ttc", nullptr},
+      {"Nothing,DejaVu Sans", "DejaVuSans.ttf", nullptr},
+      {"Nothing,serif", "DejaVuSerif.ttf", nullptr},
+      {"Nothing,FreeMono,DejaVu Sans", "FreeMono.otf", nullptr},
+      {":bold", "DejaVuSans-Bold.ttf", nullptr},
+      {"No Such Family Anywhere", nullptr, "DejaVu Sans"},
+      {"Nothing,Other", nullptr, "DejaVu Sans"},
+      {"Nothing:bold", nullptr, "DejaVuSans-Bold.ttf"},
+      // Only metric-compatible faces stand in for these, and none is installed.
+      {"Arial", nullptr, "DejaVu Sans"},
+      {"Times New Roman", nullptr, "DejaVu Serif"},
+      // A generic family none of whose configured faces is installed.
+      {"cursive", nullptr, "DejaVu Sans"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    try {
+      Font f(c.name, 20);
+      if (!c.file) {
+        ADD_FAILURE() << "accepted as " << f.file();
+        continue;
+      }
+      const std::string file = f.file().substr(f.file().rfind('/') + 1);
+      EXPECT_EQ(file, c.file);
+    } catch (const Exception& e) {
+      EXPECT_FALSE(c.file) << e.message();
+      EXPECT_EQ(e.title(), "FONT ERROR");
+      EXPECT_EQ(e.message().rfind("font not found: " + c.name, 0), 0u) << e.message();
+      if (c.says) {
+        EXPECT_NE(e.message().find(c.says), std::string::npos) << e.message();
+      }
+    }
+  }
+}
+
 TEST(TextErrors, InvalidUtf8IsRefused) {
   Font font("DejaVu Sans:bold", 16);
   const std::string bad[] = {"\xff",          "ok\xc3",           "\xc0\xaf",        "\xe0\x80\xaf",
