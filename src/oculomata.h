@@ -40,7 +40,7 @@
 
 #include "text/ask_text.h"
 #include "text/font.h"
-#include "text/text_layout.h"
+#include "core/text_layout.h"
 
 #include "matrix/matrix.h"
 #include "matrix/matrix_expression.h"

@@ -14,7 +14,7 @@
 #include "core/point.h"
 #include "core/rectangle.h"
 #include "platform/clock.h"
-#include "text/text_layout.h"
+#include "core/text_layout.h"
 
 namespace Oculomata {
 

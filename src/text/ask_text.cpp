@@ -12,7 +12,6 @@
 #include "text/font.h"
 #include "text/line_editing.h"
 #include "text/utf8.h"
-#include "platform/input_properties.h"
 
 namespace Oculomata {
 
@@ -59,7 +58,7 @@ std::string askText(Canvas& canvas, const Font& font, const std::string& prompt,
   checkUtf8(prompt);
   checkUtf8(initial);
   // Without the listener no key would ever come, Escape included.
-  if (!APIInputProperties::isListening())
+  if (!Input::isListening())
     throw Exception(typeid(Font), "INPUT ERROR", "askText: the input listener is not running");
   std::string line = initial;
   Input::flushEvents();

@@ -11,7 +11,7 @@
 #include "text/font_face.h"
 #include "text/glyph_atlas.h"
 #include "text/laid_text.h"
-#include "text/text_layout.h"
+#include "core/text_layout.h"
 
 namespace Oculomata {
 

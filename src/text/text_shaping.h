@@ -5,7 +5,7 @@
 #include <string>
 
 #include "text/laid_text.h"
-#include "text/text_layout.h"
+#include "core/text_layout.h"
 
 namespace Oculomata {
 
