@@ -21,9 +21,9 @@
 #include "platform/aux_buffers.h"
 #include "platform/canvas_properties.h"
 
-#include "app/app_info.h"
-#include "app/arguments.h"
-#include "app/build_info.h"
+#include "process/app_info.h"
+#include "process/arguments.h"
+#include "process/build_info.h"
 #include "app/initialize.h"
 #include "app/procedure.h"
 #include "app/display_settings.h"

@@ -3,7 +3,7 @@
 #include <ctime>
 #include <nlohmann/json.hpp>
 
-#include "app/build_info.h"
+#include "process/build_info.h"
 #include "canvas/display.h"
 #include "console/console.h"
 #include "experiment/data_file_state.h"
