@@ -1,4 +1,5 @@
 #pragma once
+// Private to the library: not installed, not part of <oculomata.h>.
 // The overlays that every flip draws into the back buffer just before the swap, in a fixed
 // order: the variable console, the canvas's own frame-rate readout, the pointer cross. The
 // canvas knows them only by their slots; the rooms that own them fill the slots when their

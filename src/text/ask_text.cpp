@@ -54,6 +54,9 @@ void drawFrame(Canvas& canvas, const Font& font, const std::string& prompt, cons
 
 }  // namespace
 
+TextEntryAbandoned::TextEntryAbandoned()
+    : Exception(typeid(Font), "TEXT ENTRY ABANDONED", "Escape was pressed while text was asked for") {}
+
 std::string askText(Canvas& canvas, const Font& font, const std::string& prompt, const std::string& initial) {
   checkUtf8(prompt);
   checkUtf8(initial);
@@ -84,7 +87,7 @@ std::string askText(Canvas& canvas, const Font& font, const std::string& prompt,
         return line;
       }
       if (key.code == Keyboard::ESCAPE)
-        throw Exception(typeid(Font), "TEXT ENTRY ABANDONED", "Escape was pressed while text was asked for");
+        throw TextEntryAbandoned();
       if (key.code == Keyboard::BACKSPACE) eraseLastCharacter(line);
     }
     // The caret blinks: about half a second on, half off at common refresh rates.

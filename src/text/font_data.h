@@ -1,4 +1,5 @@
 #pragma once
+// Private to the library: not installed, not part of <oculomata.h>.
 // What a Font holds: the FreeType library and faces (its own first, fallbacks after), the
 // fallback choice per character, cached layouts and the glyph atlas. Main thread only.
 #include <memory>
