@@ -13,14 +13,21 @@ install(TARGETS ${oculomata_install_targets} EXPORT OculomataTargets
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT lib NAMELINK_COMPONENT dev
   RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT lib)
 
-# Public headers keep their folder layout under include/oculomata; the OS layers stay
-# private, and so do gl_color.h and gl_programs.h, which need the platform's GL header.
-install(DIRECTORY src/ DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/oculomata COMPONENT dev
-  FILES_MATCHING PATTERN "*.h"
-  PATTERN "platform/linux" EXCLUDE
-  PATTERN "platform/win" EXCLUDE
-  PATTERN "gl_color.h" EXCLUDE
-  PATTERN "gl_programs.h" EXCLUDE)
+# Public headers keep their folder layout under include/oculomata. The OS layers stay
+# private, and so does every header whose second line says "Private to the library".
+file(GLOB_RECURSE oculomata_headers RELATIVE ${CMAKE_CURRENT_SOURCE_DIR}/src ${CMAKE_CURRENT_SOURCE_DIR}/src/*.h)
+list(FILTER oculomata_headers EXCLUDE REGEX "^platform/(linux|win)/")
+set(OCULOMATA_PUBLIC_HEADERS)
+foreach(header IN LISTS oculomata_headers)
+  file(STRINGS ${CMAKE_CURRENT_SOURCE_DIR}/src/${header} head LIMIT_COUNT 2)
+  list(GET head -1 second_line)
+  if(NOT second_line MATCHES "^// Private to the library")
+    list(APPEND OCULOMATA_PUBLIC_HEADERS ${header})
+    get_filename_component(header_dir ${header} DIRECTORY)
+    install(FILES src/${header} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/oculomata/${header_dir} COMPONENT dev)
+  endif()
+endforeach()
+install(FILES ${OCULOMATA_AREAS_HEADER} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/oculomata COMPONENT dev)
 
 install(EXPORT OculomataTargets NAMESPACE Oculomata:: DESTINATION ${OCULOMATA_CMAKE_DIR} COMPONENT dev)
 

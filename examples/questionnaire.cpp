@@ -115,8 +115,7 @@ void Questionnaire() {
     showClosing(canvas, font, small);
   } catch (const Abandoned&) {
     std::fprintf(stderr, "The questionnaire was ended with Escape.\n");
-  } catch (const Exception& e) {
-    if (e.title() != "TEXT ENTRY ABANDONED") throw;
+  } catch (const TextEntryAbandoned&) {
     std::fprintf(stderr, "The questionnaire was ended with Escape.\n");
   }
   printAnswers(answers);

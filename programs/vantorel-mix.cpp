@@ -1,6 +1,6 @@
 // Vantorel: the mixed-motion demonstration, with the variable console over every frame.
 #include "app/mix_demo.h"
-#include "app/arguments.h"
+#include "process/arguments.h"
 #include "app/initialize.h"
 #include "app/procedure.h"
 

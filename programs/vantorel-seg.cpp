@@ -1,6 +1,6 @@
 // Vantorel: the segmentation demonstration, with the variable console over every frame.
 #include "app/seg_demo.h"
-#include "app/arguments.h"
+#include "process/arguments.h"
 #include "app/initialize.h"
 #include "app/procedure.h"
 

@@ -1,5 +1,8 @@
 #pragma once
-// Oculomata: one include for the whole framework.
+// Oculomata: one include for the whole framework. Areas that a build leaves out (the
+// Windows build has no text, images, matrices or waves) are left out here too, so that a
+// call into one fails when the program is compiled, not when it is linked.
+#include "oculomata_areas.h"
 
 #include "core/color.h"
 #include "core/constants.h"
@@ -21,9 +24,9 @@
 #include "platform/aux_buffers.h"
 #include "platform/canvas_properties.h"
 
-#include "app/app_info.h"
-#include "app/arguments.h"
-#include "app/build_info.h"
+#include "process/app_info.h"
+#include "process/arguments.h"
+#include "process/build_info.h"
 #include "app/initialize.h"
 #include "app/procedure.h"
 #include "app/display_settings.h"
@@ -38,13 +41,19 @@
 #include "input/keyboard.h"
 #include "input/mouse.h"
 
+#if OCULOMATA_HAS_TEXT
 #include "text/ask_text.h"
 #include "text/font.h"
-#include "text/text_layout.h"
+#endif
+#include "core/text_layout.h"
 
+#if OCULOMATA_HAS_MATRIX
 #include "matrix/matrix.h"
 #include "matrix/matrix_expression.h"
+#endif
+#if OCULOMATA_HAS_WAVE
 #include "wave/wave.h"
+#endif
 
 #include "experiment/conditions.h"
 #include "experiment/quest.h"
@@ -52,9 +61,11 @@
 #include "experiment/staircase.h"
 #include "experiment/trial_sequence.h"
 
+#if OCULOMATA_HAS_IMAGE
 #include "image/api_image_properties.h"
 #include "image/environment.h"
 #include "image/image.h"
 #include "image/image_formats.h"
+#endif
 
 #include "experiment/data_file.h"

@@ -1,4 +1,5 @@
 #pragma once
+// Private to the library: not installed, not part of <oculomata.h>.
 // Shared pieces of the demonstrations' per-frame geometry: bar placement and the ordered
 // list of bars a frame draws.
 #include <vector>

@@ -4,7 +4,7 @@
 #include <iostream>
 #include <string>
 
-#include "app/arguments.h"
+#include "process/arguments.h"
 #include "app/initialize.h"
 #include "core/exception.h"
 #include "experiment/data_file.h"

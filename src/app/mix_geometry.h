@@ -1,4 +1,5 @@
 #pragma once
+// Private to the library: not installed, not part of <oculomata.h>.
 // The mixed-motion display's per-frame geometry, as pure functions of the variables and
 // the counters: single bars stepping along a path and groups of twelve touching bars.
 #include "app/demo_bars.h"

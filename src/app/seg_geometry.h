@@ -1,4 +1,5 @@
 #pragma once
+// Private to the library: not installed, not part of <oculomata.h>.
 // The segmentation display's per-frame geometry, as pure functions of the variables and
 // the frame counter.
 #include "app/demo_bars.h"

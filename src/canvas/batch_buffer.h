@@ -1,4 +1,5 @@
 #pragma once
+// Private to the library: not installed, not part of <oculomata.h>.
 // The vertex and colour arrays a batched drawing call fills and hands to the renderer in
 // one submission. They only grow: once as large as the largest batch, drawing allocates
 // nothing. One per canvas; main thread only.

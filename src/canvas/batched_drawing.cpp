@@ -4,8 +4,10 @@
 #include <cmath>
 #include <string>
 
+#include "canvas/batch_buffer.h"
 #include "canvas/canvas.h"
 #include "canvas/dot_coverage.h"
+#include "canvas/dot_program.h"
 #include "canvas/gl_color.h"
 #include "core/exception.h"
 #include "platform_gl.h"

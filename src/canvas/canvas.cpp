@@ -3,7 +3,9 @@
 
 #include <cmath>
 
+#include "canvas/batch_buffer.h"
 #include "canvas/display.h"
+#include "canvas/dot_program.h"
 #include "core/constants.h"
 #include "platform/aux_buffers.h"
 #include "platform/canvas_properties.h"
@@ -11,13 +13,22 @@
 
 namespace Oculomata {
 
-Canvas::Canvas() = default;
+struct Canvas::Batches {
+  BatchBuffer buffer;
+  DotProgram program;
+};
 
-Canvas::Canvas(int width, int height, int colorDepth, double refreshRate, CanvasMode mode) {
+std::unique_ptr<Canvas::Batches> Canvas::makeBatches() { return std::make_unique<Batches>(); }
+BatchBuffer& Canvas::bufferOf(Batches& b) { return b.buffer; }
+DotProgram& Canvas::programOf(Batches& b) { return b.program; }
+
+Canvas::Canvas() : batches_(makeBatches()) {}
+
+Canvas::Canvas(int width, int height, int colorDepth, double refreshRate, CanvasMode mode) : batches_(makeBatches()) {
   set(width, height, colorDepth, refreshRate, mode);
 }
 
-Canvas::Canvas(CanvasMode mode) { set(mode); }
+Canvas::Canvas(CanvasMode mode) : batches_(makeBatches()) { set(mode); }
 
 Canvas::~Canvas() {
   release();

@@ -3,30 +3,30 @@
 // current on the main thread, immediate-mode drawing, two built-in fonts, and frame
 // flipping that shows each frame for a whole number of refresh periods and counts the
 // periods it missed. Main thread only.
+#include <memory>
 #include <string>
 #include <vector>
 
-#include "canvas/batch_buffer.h"
-#include "canvas/dot_program.h"
 #include "canvas/frame_log.h"
 #include "canvas/frame_store.h"
 #include "core/color.h"
 #include "core/point.h"
 #include "core/rectangle.h"
 #include "platform/clock.h"
-#include "text/text_layout.h"
+#include "core/text_layout.h"
 
 namespace Oculomata {
 
 class APICanvasProperties;
+class BatchBuffer;
+class DotProgram;
 class Font;
 class Image;
 
-// How a batched dot covers pixels (Canvas::dots).
-enum DotShape { SQUARE_DOT, ROUND_DOT };
-
 class Canvas {
 public:
+  // How a batched dot covers pixels (dots).
+  enum DotShape { SQUARE_DOT, ROUND_DOT };
   // How a canvas takes the display: full screen is the one mode.
   enum CanvasMode { FULLSCREEN = 0 };
   // Which buffers clear and draw: both, the back one or the front one.
@@ -322,9 +322,22 @@ private:
   unsigned long flipCount_ = 0;
   FrameLog frameLog_;
   bool environmentLog_ = false;
-  mutable BatchBuffer batch_;  // the arrays of the batched drawing calls
-  mutable DotProgram dotProgram_;  // draws small round dots as masked points
+  // The batched drawing calls' arrays and the program that draws small round dots as masked
+  // points, held out of line so that their headers stay private to the library; batch_ and
+  // dotProgram_ name the two for as long as the canvas lives.
+  struct Batches;
+  static BatchBuffer& bufferOf(Batches& b);
+  static DotProgram& programOf(Batches& b);
+  std::unique_ptr<Batches> batches_;  // made by every constructor, before the two names
+  BatchBuffer& batch_ = bufferOf(*batches_);
+  DotProgram& dotProgram_ = programOf(*batches_);
+  static std::unique_ptr<Batches> makeBatches();
 };
+
+// The dot shapes by their older names, outside the canvas.
+using DotShape = Canvas::DotShape;
+constexpr DotShape SQUARE_DOT = Canvas::SQUARE_DOT;
+constexpr DotShape ROUND_DOT = Canvas::ROUND_DOT;
 
 extern template void Canvas::var<int>(int, double, double, Color, bool) const;
 extern template void Canvas::var<long>(long, double, double, Color, bool) const;

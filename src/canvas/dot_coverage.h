@@ -1,4 +1,5 @@
 #pragma once
+// Private to the library: not installed, not part of <oculomata.h>.
 // Which pixels a round dot covers, by the rule written in canvas.h: pixel (i, j) when
 // (i - x)^2 + (j - y)^2 <= r^2, evaluated in double precision. Row by row for drawing the
 // dot as spans, and as a bit mask over a small block for drawing it as one point.

@@ -1,4 +1,5 @@
 #pragma once
+// Private to the library: not installed, not part of <oculomata.h>.
 // The shader program that draws a batch of round dots as one GL point each: every point
 // carries its dot's coverage mask (DotMask), and its fragments outside the mask are
 // dropped, so each dot covers exactly the pixels of its rule. One per canvas, made in the

@@ -5,9 +5,8 @@
 
 #include "canvas/canvas.h"
 #include "canvas/frame_count.h"
-#include "console/console.h"
+#include "canvas/overlays.h"
 #include "core/exception.h"
-#include "input/mouse.h"
 #include "platform/aux_buffers.h"
 #include "platform/canvas_properties.h"
 #include "platform_gl.h"
@@ -39,9 +38,9 @@ void Canvas::displayFrameWithWait(double) {
 }
 
 void Canvas::drawOverlays() {
-  VariableMonitor_Console::process();
+  Overlays::draw(Overlays::CONSOLE);
   if (fpsDisplaying_) displayFPS();
-  Mouse::drawPointer();
+  Overlays::draw(Overlays::POINTER);
 }
 
 // Counts the flip whose onset is lastFlipTime_: the periods by which that onset came after

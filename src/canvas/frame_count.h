@@ -1,4 +1,5 @@
 #pragma once
+// Private to the library: not installed, not part of <oculomata.h>.
 // How many refresh periods a frame missed, from intervals measured at the clock's full
 // resolution. Pure functions: no clock, no canvas.
 

@@ -1,4 +1,5 @@
 #pragma once
+// Private to the library: not installed, not part of <oculomata.h>.
 // Hands a Color to the renderer exactly as it is stored. Canvas sources only.
 #include "core/color.h"
 #include "platform_gl.h"

@@ -1,4 +1,5 @@
 #pragma once
+// Private to the library: not installed, not part of <oculomata.h>.
 // The bitmap font as filled rectangles: each glyph's set pixels merged into a few
 // rectangles, so a whole string is drawn as one batch of quads that put exactly the
 // pixels glBitmap would, at the current raster position. The renderers we run on flush

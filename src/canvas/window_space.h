@@ -1,4 +1,5 @@
 #pragma once
+// Private to the library: not installed, not part of <oculomata.h>.
 // Window pixel coordinates for drawing that must land on exact pixels (text, stored frames).
 #include "platform_gl.h"
 

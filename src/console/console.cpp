@@ -33,6 +33,18 @@ void* VariableMonitor_Console::add(T& v) {
 template void* VariableMonitor_Console::add<int>(int&);
 template void* VariableMonitor_Console::add<double>(double&);
 
+std::vector<std::pair<std::string, double>> VariableMonitor_Console::values() {
+  std::vector<std::pair<std::string, double>> out;
+  for (VariableMonitor_Holder* h : variable_list_) {
+    if (auto* i = dynamic_cast<VariableMonitor_Holder_Instance<int>*>(h)) {
+      out.emplace_back(i->label(), *static_cast<int*>(i->ptr()));
+    } else if (auto* d = dynamic_cast<VariableMonitor_Holder_Instance<double>*>(h)) {
+      out.emplace_back(d->label(), *static_cast<double*>(d->ptr()));
+    }
+  }
+  return out;
+}
+
 void VariableMonitor_Console::append(VariableMonitor_Holder* holder) {
   variable_list_.push_back(holder);
   active_ = variable_list_.begin();

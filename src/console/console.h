@@ -4,6 +4,8 @@
 // (the thread that flips); the registry is the one process-wide owner of the holders.
 #include <list>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "console/holder.h"
 #include "core/color.h"
@@ -52,6 +54,8 @@ public:
 
   // The holder the arrow keys act on, or null when there is none.
   static VariableMonitor_Holder* activeHolder();
+  // Each registered variable's label and current value, in the order they were registered.
+  static std::vector<std::pair<std::string, double>> values();
   // The active item's position in the list, or -1 when there is none.
   static int activeIndex();
   // Replaces the key source (null restores Input::get).

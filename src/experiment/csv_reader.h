@@ -1,4 +1,5 @@
 #pragma once
+// Private to the library: not installed, not part of <oculomata.h>.
 // An RFC 4180 reader: quoted fields with commas, doubled quotes and line breaks; CRLF or
 // LF line ends; a UTF-8 byte-order mark at the start is skipped; empty last lines are ignored.
 #include <cstddef>

@@ -6,7 +6,7 @@
 #include <ctime>
 #include <exception>
 
-#include "app/arguments.h"
+#include "process/arguments.h"
 #include "canvas/display.h"
 #include "core/exception.h"
 #include "experiment/data_file_state.h"

@@ -1,4 +1,5 @@
 #pragma once
+// Private to the library: not installed, not part of <oculomata.h>.
 // The state of one data file, shared by DataFile, its record writer and the ending paths.
 // Every field is guarded by lock.
 #include <cstdint>

@@ -1,4 +1,5 @@
 #pragma once
+// Private to the library: not installed, not part of <oculomata.h>.
 // Numbers as the experiment classes write them in their messages.
 #include <string>
 

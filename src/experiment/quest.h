@@ -1,6 +1,7 @@
 #pragma once
 // QUEST, the Bayesian adaptive threshold procedure of Watson and Pelli (1983), with the
 // recommended next intensity of King-Smith et al. (1994). Intensities are in log units.
+#include <limits>
 #include <vector>
 
 namespace Oculomata {
@@ -9,8 +10,10 @@ class Quest {
 public:
   // The threshold guess and its SD (log units), the Weibull's pThreshold, beta, delta and gamma, and the grid.
   struct Settings {
-    // guess, guessSd: the prior's mean and SD; pThreshold: p(correct) at the threshold; beta, delta, gamma: the Weibull's slope, lapse rate and guess rate; grain, range: the grid's step and its span around the guess.
-    double guess, guessSd, pThreshold = 0.82, beta = 3.5, delta = 0.01, gamma = 0.5, grain = 0.01, range = 5;
+    // guess, guessSd: the prior's mean and SD, which have no default: left unset (NaN), the constructor refuses them.
+    double guess = std::numeric_limits<double>::quiet_NaN(), guessSd = std::numeric_limits<double>::quiet_NaN();
+    // pThreshold: p(correct) at the threshold; beta, delta, gamma: the Weibull's slope, lapse rate and guess rate; grain, range: the grid's step and its span around the guess.
+    double pThreshold = 0.82, beta = 3.5, delta = 0.01, gamma = 0.5, grain = 0.01, range = 5;
   };
 
   // Tabulates the prior and the psychometric function; throws on settings that cannot work.

@@ -3,7 +3,7 @@
 #include <ctime>
 #include <nlohmann/json.hpp>
 
-#include "app/build_info.h"
+#include "process/build_info.h"
 #include "canvas/display.h"
 #include "console/console.h"
 #include "experiment/data_file_state.h"
@@ -43,17 +43,7 @@ std::string isoNow() {
   return out;
 }
 
-std::vector<std::pair<std::string, double>> consoleVariables() {
-  std::vector<std::pair<std::string, double>> out;
-  for (VariableMonitor_Holder* h : VariableMonitor_Console::variable_list_) {
-    if (auto* i = dynamic_cast<VariableMonitor_Holder_Instance<int>*>(h)) {
-      out.emplace_back(i->label(), *static_cast<int*>(i->ptr()));
-    } else if (auto* d = dynamic_cast<VariableMonitor_Holder_Instance<double>*>(h)) {
-      out.emplace_back(d->label(), *static_cast<double*>(d->ptr()));
-    }
-  }
-  return out;
-}
+std::vector<std::pair<std::string, double>> consoleVariables() { return VariableMonitor_Console::values(); }
 
 DataFile::State::Screen screen(Clock opened) {
   DataFile::State::Screen s;

@@ -7,6 +7,8 @@ namespace Oculomata {
 
 bool Input::runningInputListner = false;
 
+bool Input::isListening() { return APIInputProperties::isListening(); }
+
 void Input::initialize() {
   APIInputProperties::initialize();
   Keyboard::initialize();

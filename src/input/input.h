@@ -16,6 +16,8 @@ public:
   static void startListener();
   // Stops the listener thread and waits for it.
   static void stopListener();
+  // Whether the listener thread is running, so that key queries and events can answer.
+  static bool isListening();
   // Keyboard::get.
   static bool get(Keyboard::KeyCode code, Keyboard::KeyState state) {
     return Keyboard::get(code, state);

@@ -3,6 +3,7 @@
 
 #include <mutex>
 
+#include "canvas/overlays.h"
 #include "platform/input_properties.h"
 
 namespace Oculomata {
@@ -18,6 +19,11 @@ Mouse::POSITIONVAL Mouse::x;
 Mouse::POSITIONVAL Mouse::y;
 Mouse::POSITION Mouse::position;
 bool Mouse::show_local_pointer_ = false;
+
+namespace {
+// Whatever links the pointer's switch fills the canvas's pointer slot as it loads.
+[[maybe_unused]] const bool pointerSlotFilled = (Overlays::fill(Overlays::POINTER, &Mouse::drawPointer), true);
+}  // namespace
 
 void Mouse::update() {
   APIMouseProperties::update();

@@ -1,4 +1,5 @@
 #pragma once
+// Private to the library: not installed, not part of <oculomata.h>.
 // Checks of element indices: on in Debug builds, and in every build of the library
 // configured with -DOCULOMATA_CHECKED_ACCESS=ON. A bad index ends the program with a
 // message naming the place, as a failed assert does.

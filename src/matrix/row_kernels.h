@@ -1,4 +1,5 @@
 #pragma once
+// Private to the library: not installed, not part of <oculomata.h>.
 // One-row loops shared by the matrix kernels and the row-wise expression evaluator.
 // Each works on n contiguous doubles; plus selects adding (true) or subtracting (false).
 #include <cmath>

@@ -1,4 +1,5 @@
 #pragma once
+// Private to the library: not installed, not part of <oculomata.h>.
 // Row-by-row evaluation of element-by-element expression trees (internal to the matrix code).
 //
 // The tree is flattened once into an ordered list of terms per target row,

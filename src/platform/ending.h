@@ -1,4 +1,5 @@
 #pragma once
+// Private to the library: not installed, not part of <oculomata.h>.
 // The endings that skip exit() and its atexit work: a terminating signal, the emergency key
 // chord and a lost X server end the program from the platform layer, on whichever thread
 // meets them. Work that every ending must do (writing the frame log) is registered here, and

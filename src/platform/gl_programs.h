@@ -1,4 +1,5 @@
 #pragma once
+// Private to the library: not installed, not part of <oculomata.h>.
 // The OpenGL entry points for shader programs (OpenGL 2.0 and 3.0), for the context current
 // on the calling thread. Shared drawing code reaches them here without asking how the
 // platform finds them. Main thread only, with a canvas context current.

@@ -1,4 +1,5 @@
 #pragma once
+// Private to the library: not installed, not part of <oculomata.h>.
 // The platform side of the input layer. Each platform folder implements these classes and
 // keeps its own key rows, binding table and mouse bytes; nothing here names an OS type.
 //

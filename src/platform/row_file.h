@@ -1,4 +1,5 @@
 #pragma once
+// Private to the library: not installed, not part of <oculomata.h>.
 // A file written by whole rows: each append reaches the kernel in one system call with no
 // buffer of its own, so a killed program loses no row it appended, and a failed append
 // leaves the file as it was before it. Also the few folder operations data files need.

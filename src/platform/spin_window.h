@@ -1,4 +1,5 @@
 #pragma once
+// Private to the library: not installed, not part of <oculomata.h>.
 // The spin window of a sleeping wait for a deadline: the wait sleeps until the window
 // before the deadline and spins the rest. The window follows how late sleeps have woken
 // lately (a high percentile of the last samples plus a margin, within bounds), so an idle

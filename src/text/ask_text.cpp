@@ -12,7 +12,6 @@
 #include "text/font.h"
 #include "text/line_editing.h"
 #include "text/utf8.h"
-#include "platform/input_properties.h"
 
 namespace Oculomata {
 
@@ -55,11 +54,14 @@ void drawFrame(Canvas& canvas, const Font& font, const std::string& prompt, cons
 
 }  // namespace
 
+TextEntryAbandoned::TextEntryAbandoned()
+    : Exception(typeid(Font), "TEXT ENTRY ABANDONED", "Escape was pressed while text was asked for") {}
+
 std::string askText(Canvas& canvas, const Font& font, const std::string& prompt, const std::string& initial) {
   checkUtf8(prompt);
   checkUtf8(initial);
   // Without the listener no key would ever come, Escape included.
-  if (!APIInputProperties::isListening())
+  if (!Input::isListening())
     throw Exception(typeid(Font), "INPUT ERROR", "askText: the input listener is not running");
   std::string line = initial;
   Input::flushEvents();
@@ -85,7 +87,7 @@ std::string askText(Canvas& canvas, const Font& font, const std::string& prompt,
         return line;
       }
       if (key.code == Keyboard::ESCAPE)
-        throw Exception(typeid(Font), "TEXT ENTRY ABANDONED", "Escape was pressed while text was asked for");
+        throw TextEntryAbandoned();
       if (key.code == Keyboard::BACKSPACE) eraseLastCharacter(line);
     }
     // The caret blinks: about half a second on, half off at common refresh rates.

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/rectangle.h"
-#include "text/text_layout.h"
+#include "core/text_layout.h"
 
 namespace Oculomata {
 

@@ -1,4 +1,5 @@
 #pragma once
+// Private to the library: not installed, not part of <oculomata.h>.
 // What a Font holds: the FreeType library and faces (its own first, fallbacks after), the
 // fallback choice per character, cached layouts and the glyph atlas. Main thread only.
 #include <memory>
@@ -11,7 +12,7 @@
 #include "text/font_face.h"
 #include "text/glyph_atlas.h"
 #include "text/laid_text.h"
-#include "text/text_layout.h"
+#include "core/text_layout.h"
 
 namespace Oculomata {
 

@@ -1,4 +1,5 @@
 #pragma once
+// Private to the library: not installed, not part of <oculomata.h>.
 // One font file opened twice over: by FreeType for rasterising and by HarfBuzz for shaping,
 // both at the same pixel size.
 #include <string>

@@ -1,4 +1,5 @@
 #pragma once
+// Private to the library: not installed, not part of <oculomata.h>.
 // Rasterised glyphs of one font at one size, packed into alpha textures ("pages") of
 // 512 x 512 with grey antialiasing. Each glyph is rasterised once; the pages keep a copy in
 // memory so that a canvas opened anew gets them back. Main thread only; the GL parts run

@@ -1,4 +1,5 @@
 #pragma once
+// Private to the library: not installed, not part of <oculomata.h>.
 // Text as laid out for one font and layout: glyphs with their origins, and the box.
 #include <cstdint>
 #include <vector>

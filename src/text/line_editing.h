@@ -1,4 +1,5 @@
 #pragma once
+// Private to the library: not installed, not part of <oculomata.h>.
 // Editing a line of typed UTF-8 text.
 #include <string>
 

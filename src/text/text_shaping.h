@@ -1,11 +1,12 @@
 #pragma once
+// Private to the library: not installed, not part of <oculomata.h>.
 // Laying text out: paragraphs at '\n', bidirectional levels (FriBidi), runs of one level,
 // face and script shaped by HarfBuzz, wrapping at line-break opportunities (libunibreak),
 // runs put in visual order, lines aligned and anchored.
 #include <string>
 
 #include "text/laid_text.h"
-#include "text/text_layout.h"
+#include "core/text_layout.h"
 
 namespace Oculomata {
 

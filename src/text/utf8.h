@@ -1,4 +1,5 @@
 #pragma once
+// Private to the library: not installed, not part of <oculomata.h>.
 // Strict UTF-8 decoding: overlong forms, surrogates, code points past U+10FFFF and cut
 // sequences are refused.
 #include <string>

@@ -100,6 +100,24 @@ TEST(Quest, BeforeAnyTrial) {
   EXPECT_NEAR(q.quantile(1), -1.25 + 2.5, 1e-12);
 }
 
+// The prior's mean and SD have no defaults: a forgotten one is refused, not read as garbage.
+TEST(Quest, UnsetGuessOrSdIsRefused) {
+  Quest::Settings noGuess;
+  noGuess.guessSd = 1;
+  Quest::Settings noSd;
+  noSd.guess = 0;
+  const std::pair<Quest::Settings, const char*> cases[] = {{noGuess, "guess is nan"}, {noSd, "guessSd is nan"}};
+  for (const auto& c : cases) {
+    try {
+      Quest q(c.first);
+      ADD_FAILURE() << "accepted: " << c.second;
+    } catch (const Exception& e) {
+      EXPECT_EQ(e.title(), "ARGUMENT ERROR");
+      EXPECT_NE(e.message().find(c.second), std::string::npos) << e.message();
+    }
+  }
+}
+
 TEST(Quest, RefusedSettingsAndTrials) {
   auto settings = [](auto change) {
     Quest::Settings s{0, 1};

@@ -158,6 +158,18 @@ TEST_F(AskTextTest, EscapeThrows) {
   }
 }
 
+TEST_F(AskTextTest, EscapeThrowsTheAbandonedTypeWithItsTitle) {
+  Oculomata::Font font("DejaVu Sans", 24);
+  typeWhenShown({XK_Escape});
+  try {
+    askText(*canvas_, font, "Name?");
+    ADD_FAILURE() << "askText returned";
+  } catch (const TextEntryAbandoned& e) {
+    EXPECT_EQ(e.title(), "TEXT ENTRY ABANDONED");
+    EXPECT_EQ(e.type(), typeid(Oculomata::Font));
+  }
+}
+
 TEST_F(AskTextTest, RefusesTextThatIsNotUtf8AndAStoppedListener) {
   Oculomata::Font font("DejaVu Sans", 24);
   struct Case {

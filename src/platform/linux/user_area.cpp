@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/app_info.h"
+#include "process/app_info.h"
 #include "platform/user_area.h"
 
 namespace Oculomata {

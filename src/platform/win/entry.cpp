@@ -6,7 +6,7 @@
 #include <exception>
 #include <string>
 
-#include "app/arguments.h"
+#include "process/arguments.h"
 #include "app/initialize.h"
 #include "application.h"
 #include "core/exception.h"

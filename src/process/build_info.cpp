@@ -1,3 +1,3 @@
-#include "app/build_info.h"
+#include "process/build_info.h"
 
 const char* Oculomata::version() { return OCULOMATA_VERSION; }

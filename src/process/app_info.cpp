@@ -1,4 +1,4 @@
-#include "app/app_info.h"
+#include "process/app_info.h"
 
 namespace Oculomata {
 

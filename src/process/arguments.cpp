@@ -1,10 +1,10 @@
-#include "app/arguments.h"
+#include "process/arguments.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 
-#include "app/build_info.h"
+#include "process/build_info.h"
 
 namespace Oculomata {
 
