@@ -106,7 +106,36 @@ void reorder(std::vector<ShapedRun>& runs) {
 
 bool isSpace(char32_t c) { return c == ' ' || c == '\t' || c == 0x3000; }
 
+bool isRegionalIndicator(char32_t c) { return c >= 0x1F1E6 && c <= 0x1F1FF; }
+
 }  // namespace
+
+void findLineBreaks(const char32_t* text, size_t n, char* breaks) {
+  // libunibreak fails an assertion on regional indicators and on U+FFFF (which it takes for
+  // the end of the text), so it is handed characters that break alike: a regional
+  // indicator as an ideograph, and U+FFFF, of class XX, as a letter (XX is taken as AL).
+  // The two regional indicators of a flag (UAX #14 rule LB30a) are then kept together.
+  std::vector<utf32_t> mapped(text, text + n);
+  for (utf32_t& c : mapped) {
+    if (isRegionalIndicator(c)) c = 0x4E00;
+    if (c == 0xFFFF) c = U'A';
+  }
+  set_linebreaks_utf32(mapped.data(), n, nullptr, breaks);
+  size_t pairStart = n;  // the first of a pair still open
+  for (size_t i = 0; i < n; ++i) {
+    if (isRegionalIndicator(text[i])) {
+      if (pairStart == n) {
+        pairStart = i;
+      } else {
+        for (size_t k = pairStart; k < i; ++k) breaks[k] = LINEBREAK_NOBREAK;
+        pairStart = n;
+      }
+    } else if (!followsPrevious(text[i])) {
+      // Marks after a regional indicator belong to it (rule LB9): a pair can go on past them.
+      pairStart = n;
+    }
+  }
+}
 
 void layOutText(FontData& f, const std::u32string& text, const TextLayout& layout, LaidText& out) {
   out = LaidText();
@@ -156,7 +185,7 @@ void layOutText(FontData& f, const std::u32string& text, const TextLayout& layou
         }
       }
       std::vector<char> breaks(n);
-      set_linebreaks_utf32(reinterpret_cast<const utf32_t*>(para), n, nullptr, breaks.data());
+      findLineBreaks(para, n, breaks.data());
       size_t start = 0;
       while (start < n) {
         double width = 0, inked = 0;

@@ -2,6 +2,7 @@
 // Laying text out: paragraphs at '\n', bidirectional levels (FriBidi), runs of one level,
 // face and script shaped by HarfBuzz, wrapping at line-break opportunities (libunibreak),
 // runs put in visual order, lines aligned and anchored.
+#include <cstddef>
 #include <string>
 
 #include "text/laid_text.h"
@@ -10,6 +11,10 @@
 namespace Oculomata {
 
 struct FontData;
+
+// The line-break opportunities of the n characters of text by UAX #14 (libunibreak), one
+// LINEBREAK_* value per character in breaks: whether a line may end after it.
+void findLineBreaks(const char32_t* text, size_t n, char* breaks);
 
 // Lays text out with font f into out (replaced).
 void layOutText(FontData& f, const std::u32string& text, const TextLayout& layout, LaidText& out);
