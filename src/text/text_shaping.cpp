@@ -108,6 +108,21 @@ bool isSpace(char32_t c) { return c == ' ' || c == '\t' || c == 0x3000; }
 
 bool isRegionalIndicator(char32_t c) { return c >= 0x1F1E6 && c <= 0x1F1FF; }
 
+// The text with at most kMaxJoiningCharacters characters joining each one; the rest are dropped.
+std::u32string capJoining(const std::u32string& text) {
+  std::u32string kept;
+  kept.reserve(text.size());
+  size_t joining = 0;
+  for (char32_t c : text) {
+    if (!followsPrevious(c))
+      joining = 0;
+    else if (++joining > kMaxJoiningCharacters)
+      continue;
+    kept.push_back(c);
+  }
+  return kept;
+}
+
 }  // namespace
 
 void findLineBreaks(const char32_t* text, size_t n, char* breaks) {
@@ -137,8 +152,9 @@ void findLineBreaks(const char32_t* text, size_t n, char* breaks) {
   }
 }
 
-void layOutText(FontData& f, const std::u32string& text, const TextLayout& layout, LaidText& out) {
+void layOutText(FontData& f, const std::u32string& input, const TextLayout& layout, LaidText& out) {
   out = LaidText();
+  const std::u32string text = capJoining(input);
   hb_buffer_t* buf = hb_buffer_create();
   const double wrap = layout.wrapWidth;
   std::vector<double> lineWidths;

@@ -12,6 +12,12 @@ namespace Oculomata {
 
 struct FontData;
 
+// The most characters that join the one before them (combining marks, joiners, variation
+// selectors) shaped after one character; further ones are dropped. A long stack of marks
+// is shaped in quadratic time, and HarfBuzz fails on one of 65,536; the Stream-Safe Text
+// Format (UAX #15) bounds such runs at 30 too.
+constexpr size_t kMaxJoiningCharacters = 30;
+
 // The line-break opportunities of the n characters of text by UAX #14 (libunibreak), one
 // LINEBREAK_* value per character in breaks: whether a line may end after it.
 void findLineBreaks(const char32_t* text, size_t n, char* breaks);

@@ -1,4 +1,4 @@
-// Line breaking over the whole of Unicode.
+// Line breaking over the whole of Unicode, and stacks of combining marks.
 #include <gtest/gtest.h>
 
 #include <linebreak.h>
@@ -62,6 +62,42 @@ TEST(TextBreaking, FlagsStayWholeAndBreakAsIdeographs) {
       after += breaks[i] == LINEBREAK_NOBREAK ? 'n' : breaks[i] == LINEBREAK_ALLOWBREAK ? 'b' : '?';
     EXPECT_EQ(after, c.after);
   }
+}
+
+TEST(TextBreaking, StacksOfMarksAreCut) {
+  Font font(TextTest::kDejaVu, 20);
+  auto glyphsOf = [&](const std::u32string& s) { return font.glyphs(utf8Of(s), wrappedAt(200)); };
+  auto same = [](const std::vector<std::vector<Font::Glyph>>& a, const std::vector<std::vector<Font::Glyph>>& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t l = 0; l < a.size(); ++l) {
+      if (a[l].size() != b[l].size()) return false;
+      for (size_t g = 0; g < a[l].size(); ++g)
+        if (a[l][g].index != b[l][g].index || a[l][g].xAdvance != b[l][g].xAdvance ||
+            a[l][g].xOffset != b[l][g].xOffset || a[l][g].yOffset != b[l][g].yOffset)
+          return false;
+    }
+    return true;
+  };
+  const std::u32string acutes(kMaxJoiningCharacters, 0x0301);
+  const std::u32string cedillas(kMaxJoiningCharacters, 0x0327);
+  struct Case {
+    const char* name;
+    std::u32string text, shownAs;
+  } cases[] = {
+      // HarfBuzz fails an assertion on this one shaped whole.
+      {"65,536 acutes", U"d" + std::u32string(65536, 0x0301), U"d" + acutes},
+      {"one more than the limit", U"d" + acutes + U"\u0301", U"d" + acutes},
+      {"each base its own count", U"d" + acutes + acutes + U"e" + cedillas + U"\u0327x",
+       U"d" + acutes + U"e" + cedillas + U"x"},
+      {"joiners and selectors count", U"a" + acutes + U"\u200d\ufe0f\u0301b", U"a" + acutes + U"b"},
+      {"marks without a base", std::u32string(1000, 0x0301) + U"z", acutes + U"z"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_TRUE(same(glyphsOf(c.text), glyphsOf(c.shownAs)));
+  }
+  // Up to the limit every mark is shaped.
+  EXPECT_EQ(glyphsOf(U"d" + acutes)[0].size(), 1 + kMaxJoiningCharacters);
 }
 
 }  // namespace
