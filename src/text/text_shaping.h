@@ -22,7 +22,10 @@ constexpr size_t kMaxJoiningCharacters = 30;
 // LINEBREAK_* value per character in breaks: whether a line may end after it.
 void findLineBreaks(const char32_t* text, size_t n, char* breaks);
 
-// Lays text out with font f into out (replaced).
+// Lays text out with font f into out (replaced). Lines wrapped at layout.wrapWidth are
+// broken where they fit as drawn: each line's advance is at most the wrap width unless it
+// is one cluster. Spaces at a wrapped line's end are not drawn, nor those that end a
+// paragraph past the wrap width.
 void layOutText(FontData& f, const std::u32string& text, const TextLayout& layout, LaidText& out);
 
 }  // namespace Oculomata

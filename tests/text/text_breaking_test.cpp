@@ -1,8 +1,10 @@
-// Line breaking over the whole of Unicode, and stacks of combining marks.
+// Line breaking over the whole of Unicode, stacks of combining marks, and wrapped lines
+// that fit as they are drawn.
 #include <gtest/gtest.h>
 
 #include <linebreak.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -98,6 +100,45 @@ TEST(TextBreaking, StacksOfMarksAreCut) {
   }
   // Up to the limit every mark is shaped.
   EXPECT_EQ(glyphsOf(U"d" + acutes)[0].size(), 1 + kMaxJoiningCharacters);
+}
+
+TEST(TextBreaking, WrappedLinesFitAsTheyAreDrawn) {
+  struct Case {
+    const char* font;
+    double size;
+    std::string text;
+  } cases[] = {
+      // Kerning pairs cut by the break: shaped alone, a piece is wider than in the whole.
+      {TextTest::kDejaVu, 27.5, "LTAVATYAWAVA"},
+      {TextTest::kDejaVu, 27.5, "AVAT Ty WAVY.WATER Yo"},
+      {TextTest::kDejaVu, 20, "Tyrannosaurus rex   "},
+      {TextTest::kDejaVu, 24, "\u0645\u0631\u062d\u0628\u0627\u0645\u0631\u062d\u0628\u0627 \u0645\u0631\u062d\u0628\u0627"},
+      {"/usr/share/fonts/opentype/freefont/FreeSans.otf", 24, "\u0915\u093f\u0924\u093e\u092c \u0915\u093f\u0924\u093e\u092c"},
+  };
+  for (const Case& c : cases) {
+    Font font(c.font, c.size);
+    const unsigned space = font.glyphs(" ")[0][0].index;
+    size_t inked = 0;  // glyphs other than spaces, laid out on one line
+    const auto unwrapped = font.glyphs(c.text);
+    for (const Font::Glyph& g : unwrapped[0]) inked += g.index != space;
+    // Every width from the widest cluster on.
+    for (double wrap = 30; wrap <= 200; wrap += 1) {
+      SCOPED_TRACE(c.text + " at " + std::to_string(wrap));
+      const TextLayout l = wrappedAt(wrap);
+      double widest = 0;
+      size_t inkedHere = 0;
+      for (const auto& line : font.glyphs(c.text, l)) {
+        long advance = 0;
+        for (const Font::Glyph& g : line) advance += g.xAdvance, inkedHere += g.index != space;
+        EXPECT_LE(advance / 64.0, wrap);
+        widest = std::max(widest, advance / 64.0);
+      }
+      EXPECT_EQ(inkedHere, inked);
+      const Rectangle box = font.measure(c.text, l);
+      EXPECT_LE(box.getWidth(), wrap);
+      EXPECT_DOUBLE_EQ(box.getWidth(), widest);
+    }
+  }
 }
 
 }  // namespace
