@@ -10,7 +10,12 @@ struct TextLayout {
   enum Anchor { TOP, MIDDLE, BASELINE, BOTTOM };
   Align align = LEFT;
   Anchor anchor = TOP;
-  double wrapWidth = 0;      // lines longer than this many pixels are broken; 0: no wrapping
+  // Lines longer than this many pixels are broken (0: no wrapping): at a line-break
+  // opportunity, or inside a word wider than the line. Each line as drawn, and so the box
+  // Font::measure gives, is at most this wide unless it is a single cluster that is wider.
+  // Spaces at the end of a wrapped line are not drawn, nor those that end a paragraph past
+  // this width.
+  double wrapWidth = 0;
   double lineSpacing = 1.0;  // distance between baselines, in lineHeight()s
 
   bool operator==(const TextLayout& o) const {

@@ -2,6 +2,8 @@
 // TrueType and OpenType fonts at one pixel size, for text a participant reads: shaped with
 // HarfBuzz, laid out by the Unicode bidirectional algorithm, with characters the font lacks
 // taken from other installed fonts. Linux only. Main thread only.
+// A character is shaped with at most 30 characters that join it (combining marks, joiners,
+// variation selectors) after it; further ones are dropped, neither drawn nor measured.
 #include <memory>
 #include <string>
 #include <vector>

@@ -106,10 +106,63 @@ void reorder(std::vector<ShapedRun>& runs) {
 
 bool isSpace(char32_t c) { return c == ' ' || c == '\t' || c == 0x3000; }
 
+bool isRegionalIndicator(char32_t c) { return c >= 0x1F1E6 && c <= 0x1F1FF; }
+
+// The text with at most kMaxJoiningCharacters characters joining each one; the rest are dropped.
+std::u32string capJoining(const std::u32string& text) {
+  std::u32string kept;
+  kept.reserve(text.size());
+  size_t joining = 0;
+  for (char32_t c : text) {
+    if (!followsPrevious(c))
+      joining = 0;
+    else if (++joining > kMaxJoiningCharacters)
+      continue;
+    kept.push_back(c);
+  }
+  return kept;
+}
+
+// The sum of the advances of a line's runs, in pixels.
+double advance(const std::vector<ShapedRun>& runs) {
+  long pen = 0;
+  for (const ShapedRun& r : runs)
+    for (const hb_glyph_position_t& p : r.pos) pen += p.x_advance;
+  return pen / 64.0;
+}
+
 }  // namespace
 
-void layOutText(FontData& f, const std::u32string& text, const TextLayout& layout, LaidText& out) {
+void findLineBreaks(const char32_t* text, size_t n, char* breaks) {
+  // libunibreak fails an assertion on regional indicators and on U+FFFF (which it takes for
+  // the end of the text), so it is handed characters that break alike: a regional
+  // indicator as an ideograph, and U+FFFF, of class XX, as a letter (XX is taken as AL).
+  // The two regional indicators of a flag (UAX #14 rule LB30a) are then kept together.
+  std::vector<utf32_t> mapped(text, text + n);
+  for (utf32_t& c : mapped) {
+    if (isRegionalIndicator(c)) c = 0x4E00;
+    if (c == 0xFFFF) c = U'A';
+  }
+  set_linebreaks_utf32(mapped.data(), n, nullptr, breaks);
+  size_t pairStart = n;  // the first of a pair still open
+  for (size_t i = 0; i < n; ++i) {
+    if (isRegionalIndicator(text[i])) {
+      if (pairStart == n) {
+        pairStart = i;
+      } else {
+        for (size_t k = pairStart; k < i; ++k) breaks[k] = LINEBREAK_NOBREAK;
+        pairStart = n;
+      }
+    } else if (!followsPrevious(text[i])) {
+      // Marks after a regional indicator belong to it (rule LB9): a pair can go on past them.
+      pairStart = n;
+    }
+  }
+}
+
+void layOutText(FontData& f, const std::u32string& input, const TextLayout& layout, LaidText& out) {
   out = LaidText();
+  const std::u32string text = capJoining(input);
   hb_buffer_t* buf = hb_buffer_create();
   const double wrap = layout.wrapWidth;
   std::vector<double> lineWidths;
@@ -142,21 +195,27 @@ void layOutText(FontData& f, const std::u32string& text, const TextLayout& layou
       faces[i] = (followsPrevious(para[i]) && prev >= 0) ? prev : f.faceFor_(para[i], prev);
       prev = faces[i];
     }
+    // Characters [s, e) of the paragraph shaped as one line, run by run in logical order.
+    auto shapeLine = [&](size_t s, size_t e) {
+      std::vector<ShapedRun> runs;
+      for (const Run& r : itemize(f, para, faces, levels.data(), s, e)) runs.push_back(shape(f, buf, para, n, r));
+      return runs;
+    };
 
-    // Where lines end: [start, end) ranges of the paragraph.
-    std::vector<std::pair<size_t, size_t>> lines;
+    // The lines, each shaped as it is drawn.
+    std::vector<std::vector<ShapedRun>> lines;
     if (wrap > 0 && n > 0) {
+      // Where lines may end is found with the advances of the paragraph shaped whole.
       std::vector<double> widths(n, 0.0);
       std::vector<bool> clusterStart(n, false);
-      for (const Run& r : itemize(f, para, faces, levels.data(), 0, n)) {
-        ShapedRun s = shape(f, buf, para, n, r);
+      for (const ShapedRun& s : shapeLine(0, n)) {
         for (size_t g = 0; g < s.info.size(); ++g) {
           widths[s.info[g].cluster] += s.pos[g].x_advance / 64.0;
           clusterStart[s.info[g].cluster] = true;
         }
       }
       std::vector<char> breaks(n);
-      set_linebreaks_utf32(reinterpret_cast<const utf32_t*>(para), n, nullptr, breaks.data());
+      findLineBreaks(para, n, breaks.data());
       size_t start = 0;
       while (start < n) {
         double width = 0, inked = 0;
@@ -171,20 +230,39 @@ void layOutText(FontData& f, const std::u32string& text, const TextLayout& layou
           if (breaks[end] == LINEBREAK_ALLOWBREAK && end + 1 < n) lastBreak = end;
         }
         if (end < n && lastBreak != n && lastBreak >= start) end = lastBreak + 1;
-        // Spaces where a line is broken are not drawn.
-        size_t shown = end;
-        if (end < n)
-          while (shown > start && isSpace(para[shown - 1])) --shown;
-        lines.emplace_back(start, shown);
+        // The line shaped alone can be wider than the paragraph's advances said (a kerning
+        // pair or a joining form across the break): then it ends at the break opportunity
+        // before, or when it has none, one cluster earlier, until it fits or is one cluster.
+        std::vector<ShapedRun> runs;
+        for (;;) {
+          // Spaces where a line is broken are not drawn, nor those that end the paragraph
+          // past the wrap width.
+          size_t shown = end;
+          if (end < n)
+            while (shown > start && isSpace(para[shown - 1])) --shown;
+          runs = shapeLine(start, shown);
+          if (advance(runs) <= wrap) break;
+          if (end == n && shown > start && isSpace(para[shown - 1])) {
+            while (shown > start && isSpace(para[shown - 1])) --shown;
+            runs = shapeLine(start, shown);
+            if (advance(runs) <= wrap) break;
+          }
+          size_t earlier = start;
+          for (size_t b = end - 1; b > start && earlier == start; --b)
+            if (breaks[b - 1] == LINEBREAK_ALLOWBREAK) earlier = b;
+          for (size_t c = end - 1; c > start && earlier == start; --c)
+            if (clusterStart[c]) earlier = c;
+          if (earlier == start) break;
+          end = earlier;
+        }
+        lines.push_back(std::move(runs));
         start = end;
       }
     } else {
-      lines.emplace_back(0, n);
+      lines.push_back(shapeLine(0, n));
     }
 
-    for (const auto& [s, e] : lines) {
-      std::vector<ShapedRun> shaped;
-      for (const Run& r : itemize(f, para, faces, levels.data(), s, e)) shaped.push_back(shape(f, buf, para, n, r));
+    for (std::vector<ShapedRun>& shaped : lines) {
       reorder(shaped);
       lineFirstGlyph.push_back(out.glyphs.size());
       long pen = 0;

@@ -84,6 +84,8 @@ TEST_F(TextDraw, MatchesGlyphsComposedAtHarfBuzzPositions) {
        layoutOf(TextLayout::CENTER, TextLayout::BOTTOM, 0, 1.5), white, 0},
       {"a word wider than the line", "abcdefghijklmnop", {"abcdefghij", "klmnop"}, 50, 50,
        layoutOf(TextLayout::LEFT, TextLayout::TOP, 150), white, 0},
+      {"a word broken between kerned pairs", "LTAVATYAWAVA", {"LT", "AV", "AT", "YA", "WA", "VA"}, 50, 300,
+       layoutOf(TextLayout::LEFT, TextLayout::TOP, 45), white, 0},
       {"colour with alpha", "Translucent", {"Translucent"}, 300, 500, layoutOf(TextLayout::LEFT, TextLayout::TOP),
        Rgba{1, 0.5, 0.25, 0.6}, 1},
       {"off-screen start", "Clipped start", {"Clipped start"}, -37.4, -9, layoutOf(TextLayout::LEFT, TextLayout::TOP),
