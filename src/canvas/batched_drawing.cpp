@@ -107,27 +107,60 @@ void squareDot(BatchBuffer& out, double x, double y, int w, int width, int heigh
 // that far-off values never lose precision as floats; no covered pixel changes.
 float rectEdge(double v, int size) { return static_cast<float>(std::min(std::max(v, -2.0), size + 2.0)); }
 
+// a·d − b·c, within an ulp or two of the exact value (Kahan's form, with fused
+// multiply-adds), however much the two products cancel.
+double crossDifference(double a, double d, double b, double c) {
+  const double bc = b * c;
+  return std::fma(a, d, -bc) + std::fma(-b, c, bc);
+}
+
+// clipSegment along the segment's longer axis u (v the other): |u2 − u1| ≥ |v2 − v1|.
+bool clipAlong(double& u1, double& v1, double& u2, double& v2, double ulo, double vlo, double uhi, double vhi) {
+  // Scaled by a power of two (exactly) to below 1, so that no product below overflows.
+  int e = 0;
+  std::frexp(std::max({std::fabs(u1), std::fabs(v1), std::fabs(u2), std::fabs(v2), std::fabs(ulo), std::fabs(vlo),
+                       std::fabs(uhi), std::fabs(vhi)}),
+             &e);
+  auto scaled = [e](double x) { return std::ldexp(x, -e); };
+  const double a1 = scaled(u1), b1 = scaled(v1), a2 = scaled(u2), b2 = scaled(v2);
+  const double alo = scaled(ulo), blo = scaled(vlo), ahi = scaled(uhi), bhi = scaled(vhi);
+  const double du = a2 - a1, dv = b2 - b1;
+  if (du == 0) return a1 >= alo && a1 <= ahi && b1 >= blo && b1 <= bhi;  // a point
+  // The line: dv·u − du·v = c. The cut ends are found from c rather than from the far
+  // ends, so that their error is a fraction of an ulp of the box, not of the ends.
+  const double c = crossDifference(a1, b2, a2, b1);
+  double lo = std::max(std::min(a1, a2), alo), hi = std::min(std::max(a1, a2), ahi);
+  if (dv != 0) {
+    const double ua = (c + du * blo) / dv, ub = (c + du * bhi) / dv;
+    lo = std::max(lo, std::min(ua, ub));
+    hi = std::min(hi, std::max(ua, ub));
+  } else if (b1 < blo || b1 > bhi) {
+    return false;
+  }
+  if (!(lo <= hi)) return false;
+  // An end that was not cut stays as it was.
+  auto cut = [&](double a, double& u, double& v) {
+    if (a == scaled(u)) return;
+    const double b = dv == 0 ? b1 : std::min(std::max((dv * a - c) / du, blo), bhi);
+    u = std::ldexp(a, e);
+    v = std::ldexp(b, e);
+  };
+  const bool forward = a1 <= a2;
+  cut(forward ? lo : hi, u1, v1);
+  cut(forward ? hi : lo, u2, v2);
+  return true;
+}
+
 // Clips the segment to the box [lo, hi] (both axes' bounds given); false when it misses.
+// The cut ends lie on the given line to a small fraction of a pixel, however far off its
+// ends are, up to the largest doubles; non-finite ends miss.
 bool clipSegment(double& x1, double& y1, double& x2, double& y2, double xlo, double ylo, double xhi,
                  double yhi) {
-  double t0 = 0, t1 = 1;
-  const double dx = x2 - x1, dy = y2 - y1;
-  const double p[4] = {-dx, dx, -dy, dy}, q[4] = {x1 - xlo, xhi - x1, y1 - ylo, yhi - y1};
-  for (int k = 0; k < 4; ++k) {
-    if (p[k] == 0) {
-      if (q[k] < 0) return false;
-      continue;
-    }
-    const double t = q[k] / p[k];
-    if (p[k] < 0)
-      t0 = std::max(t0, t);
-    else
-      t1 = std::min(t1, t);
-    if (t0 > t1) return false;
-  }
-  const double ax = x1 + t0 * dx, ay = y1 + t0 * dy, bx = x1 + t1 * dx, by = y1 + t1 * dy;
-  x1 = ax, y1 = ay, x2 = bx, y2 = by;
-  return true;
+  if (!std::isfinite(x1) || !std::isfinite(y1) || !std::isfinite(x2) || !std::isfinite(y2)) return false;
+  // Halved first, so that a difference of two ends cannot overflow.
+  if (std::fabs(x2 / 2 - x1 / 2) >= std::fabs(y2 / 2 - y1 / 2))
+    return clipAlong(x1, y1, x2, y2, xlo, ylo, xhi, yhi);
+  return clipAlong(y1, x1, y2, x2, ylo, xlo, yhi, xhi);
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <string>
 #include <utility>
 
@@ -23,6 +25,19 @@ std::string show(const std::vector<double>& v) {
   return text + ")";
 }
 
+// Refuses a domain whose tables would hold more than kMaxTableCells entries each. The
+// product is worked out in 64 bits with each multiplication checked, so that no size of a
+// domain can wrap it around to a small number.
+void checkTableSize(size_t stimuli, size_t outcomes, size_t parameters) {
+  const uint64_t limit = QuestPlus::kMaxTableCells, max = std::numeric_limits<uint64_t>::max();
+  const uint64_t s = stimuli, o = outcomes, p = parameters;
+  const bool overflows = o > max / s || p > max / (s * o);
+  if (!overflows && s * o * p <= limit) return;
+  fail("The likelihood table would hold " + (overflows ? std::string("2^64 or more") : std::to_string(s * o * p)) +
+       " cells (" + std::to_string(s) + " stimuli × " + std::to_string(o) + " outcomes × " + std::to_string(p) +
+       " parameter vectors), above the limit of " + std::to_string(limit) + " (2^28).");
+}
+
 // v·log2 v, 0 at 0.
 double entropyTerm(double v) { return v > 0 ? v * std::log2(v) : 0; }
 }  // namespace
@@ -35,6 +50,7 @@ QuestPlus::QuestPlus(std::vector<std::vector<double>> stimuli, std::vector<std::
   if (outcomes_ < 1) fail("The number of outcomes is " + std::to_string(outcomes_) + ": it must be 1 or more.");
   if (!f) fail("No likelihood function was given.");
   const size_t P = parameters_.size(), O = static_cast<size_t>(outcomes_);
+  checkTableSize(stimuli_.size(), O, P);
 
   if (prior.empty()) prior.assign(P, 1.0);
   if (prior.size() != P)

@@ -14,7 +14,12 @@ public:
   using Likelihood = std::function<double(int outcome, const std::vector<double>& stimulus,
                                           const std::vector<double>& parameters)>;
 
-  // Tabulates the likelihood once; an empty prior is uniform. Throws on an empty domain, a bad likelihood or prior.
+  // The most entries of the likelihood table: stimuli × outcomes × parameter vectors. The
+  // tables of the likelihood and of its entropy terms then take at most 2 GiB each.
+  static constexpr size_t kMaxTableCells = size_t(1) << 28;
+
+  // Tabulates the likelihood once; an empty prior is uniform. Throws on an empty domain, a
+  // domain whose table would pass kMaxTableCells, a bad likelihood or prior.
   QuestPlus(std::vector<std::vector<double>> stimuli, std::vector<std::vector<double>> parameters,
             int outcomes, Likelihood f, std::vector<double> prior = {});
   // a ready-made 2-outcome Weibull in dB over the grid of the four parameters

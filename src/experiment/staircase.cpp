@@ -1,6 +1,7 @@
 #include "experiment/staircase.h"
 
 #include <algorithm>
+#include <limits>
 #include <string>
 
 #include "core/exception.h"
@@ -16,6 +17,9 @@ const char* const kArgumentError = "ARGUMENT ERROR";
 }
 
 std::string show(double v) { return numberText(v); }
+
+const double kLargest = std::numeric_limits<double>::max();
+const double kSmallestNormal = std::numeric_limits<double>::min();
 }  // namespace
 
 Staircase::Staircase(const Settings& settings) : settings_(settings), intensity_(settings.start) {
@@ -35,6 +39,13 @@ Staircase::Staircase(const Settings& settings) : settings_(settings), intensity_
     fail("The start " + show(s.start) + " is outside [" + show(s.minimum) + ", " + show(s.maximum) + "].");
   if (s.stepType != LINEAR && !(s.start > 0))
     fail("The start is " + show(s.start) + ": LOG10 and DECIBEL steps need a start above 0.");
+  if (s.stepType != LINEAR && s.start < kSmallestNormal)
+    fail("The start is " + show(s.start) + ": LOG10 and DECIBEL steps need a start of at least " +
+         show(kSmallestNormal) + ", the smallest normal double.");
+  // The bounds the steps are clamped to: the settings' own, within the finite numbers, and
+  // within the positive normal numbers where steps multiply.
+  lowest_ = std::max(s.minimum, s.stepType == LINEAR ? -kLargest : kSmallestNormal);
+  highest_ = std::min(s.maximum, kLargest);
 }
 
 void Staircase::respond(bool correct) {
@@ -69,7 +80,7 @@ void Staircase::respond(bool correct) {
       intensity_ *= std::pow(10.0, direction * step / 20);
       break;
   }
-  intensity_ = std::min(std::max(intensity_, settings_.minimum), settings_.maximum);
+  intensity_ = std::min(std::max(intensity_, lowest_), highest_);
   direction_ = direction;
   correctRun_ = 0;
   incorrectRun_ = 0;
@@ -86,13 +97,21 @@ double Staircase::threshold(int lastReversals) const {
     fail("threshold(" + std::to_string(lastReversals) + ") asks for the last " + std::to_string(lastReversals) +
          " reversals, but there are " + std::to_string(count) + ".");
   const auto from = reversalIntensities_.end() - lastReversals;
+  // The mean lies between the least and the greatest intensity, and is kept there where
+  // rounding would take it past the largest or the smallest normal double.
+  const auto range = std::minmax_element(from, reversalIntensities_.end());
+  auto within = [&](double mean) { return std::min(std::max(mean, *range.first), *range.second); };
   double sum = 0;
   if (settings_.stepType == LINEAR) {
     for (auto it = from; it != reversalIntensities_.end(); ++it) sum += *it;
-    return sum / lastReversals;
+    if (std::isfinite(sum)) return sum / lastReversals;
+    // Intensities near the largest double overflow their sum, so each is divided first.
+    sum = 0;
+    for (auto it = from; it != reversalIntensities_.end(); ++it) sum += *it / lastReversals;
+    return within(sum);
   }
   for (auto it = from; it != reversalIntensities_.end(); ++it) sum += std::log(*it);
-  return std::exp(sum / lastReversals);
+  return within(std::exp(sum / lastReversals));
 }
 
 }  // namespace Oculomata

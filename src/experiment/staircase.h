@@ -21,7 +21,10 @@ public:
     int up = 1, down = 3;
     // How a step changes the intensity.
     StepType stepType = LINEAR;
-    // The bounds each step's intensity is clamped to.
+    // The bounds each step's intensity is clamped to. Steps never leave the finite numbers,
+    // nor, for LOG10 and DECIBEL, the positive normal ones: without bounds, a long run of
+    // one answer stops at the largest finite double (or the negative of it, for LINEAR) or
+    // at the smallest positive normal one, and the next step of the other way leaves it.
     double minimum = -HUGE_VAL, maximum = HUGE_VAL;
     // Finished after this many reversals ...
     int reversals = 8;
@@ -31,7 +34,8 @@ public:
     bool initialOneUpOneDown = true;
   };
 
-  // Checks the settings; throws on empty or non-positive steps, up/down < 1, a bad start or bounds.
+  // Checks the settings; throws on empty or non-positive steps, up/down < 1, a bad start or
+  // bounds. A LOG10 or DECIBEL start must be at least the smallest positive normal double.
   explicit Staircase(const Settings& settings);
   // The intensity to test next.
   double intensity() const { return intensity_; }
@@ -53,6 +57,7 @@ private:
   int correctRun_ = 0;
   int incorrectRun_ = 0;
   int direction_ = 0;  // of the last step: -1 down, +1 up, 0 none yet
+  double lowest_ = 0, highest_ = 0;  // the bounds steps are clamped to
   std::vector<double> reversalIntensities_;
 };
 

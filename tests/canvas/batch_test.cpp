@@ -314,6 +314,50 @@ TEST_F(BatchTest, LinesDrawAsLineDoes) {
   }
 }
 
+// Segments with ends far off the canvas, up to the largest doubles, draw the pixels of the
+// same line with its ends nearer (within the margin the batch leaves as they are); those
+// missing the canvas, or only passing by a corner, draw what the nearer line draws.
+TEST_F(BatchTest, FarOffLinesDrawAsTheSameLineCutNearer) {
+  const double big = std::numeric_limits<double>::max();
+  struct Case {
+    const char* what;
+    Point a, b;            // far ends
+    Point nearA, nearB;    // ends on the same line, just beyond the canvas
+  } cases[] = {
+      {"row 100 from x = ±1e20", {-1e20, 100.5}, {1e20, 100.5}, {-50, 100.5}, {W + 50, 100.5}},
+      {"row 200 from x = ±1e308", {-1e308, 200.5}, {1e308, 200.5}, {-50, 200.5}, {W + 50, 200.5}},
+      {"row 300 between the largest doubles", {big, 300.5}, {-big, 300.5}, {W + 50, 300.5}, {-50, 300.5}},
+      {"column 400 from y = ±1e20", {400.5, 1e20}, {400.5, -1e20}, {400.5, H + 50}, {400.5, -50}},
+      {"column 500 from y = ±1e308", {500.5, -1e308}, {500.5, 1e308}, {500.5, -50}, {500.5, H + 50}},
+      {"far ends on other rows, crossing at row 100", {-1e20, -300}, {1e20, 501}, {-50, 100.5}, {W + 50, 100.5}},
+      {"the diagonal y = x from ±1e20", {-1e20, -1e20}, {1e20, 1e20}, {-50, -50}, {H + 50, H + 50}},
+      {"y = x / 2 from ±1e308", {1e308, 0.5e308}, {-1e308, -0.5e308}, {W + 50, W / 2 + 25}, {-50, -25}},
+      {"y = 2x from ±1e300", {-1e300, -2e300}, {1e300, 2e300}, {-25, -50}, {H / 2 + 25, H + 50}},
+      {"one end on the canvas, one at 1e308", {512.5, 384.5}, {1e308, 384.5}, {512.5, 384.5}, {W + 50, 384.5}},
+      {"only the first row", {-1e20, 0.5}, {1e20, 0.5}, {-50, 0.5}, {W + 50, 0.5}},
+      {"only the last column", {W - 0.5, -1e308}, {W - 0.5, 1e308}, {W - 0.5, -50}, {W - 0.5, H + 50}},
+      {"through the corner: y = −x", {-1e20, 1e20}, {1e20, -1e20}, {-50, 50}, {50, -50}},
+      {"the row above the canvas", {-1e20, -0.5}, {1e20, -0.5}, {-50, -0.5}, {W + 50, -0.5}},
+      {"the column right of the canvas", {W + 0.5, -1e20}, {W + 0.5, 1e20}, {W + 0.5, -50}, {W + 0.5, H + 50}},
+      {"far above the canvas", {-1e308, -1e300}, {1e308, -1e300}, {-50, -1000}, {W + 50, -1000}},
+  };
+  for (double width : {1.0, 3.0})
+    for (const Case& c : cases) {
+      canvas->clear(Color::black, Canvas::BACK);
+      canvas->lines({c.nearA, c.nearB}, width, Color::yellow);
+      const Snapshot nearer = back();
+      canvas->clear(Color::black, Canvas::BACK);
+      canvas->lines({c.a, c.b}, width, Color::yellow);
+      EXPECT_EQ(differences(back(), nearer), "") << c.what << ", width " << width;
+    }
+  // Read back exactly: the row from ±1e20 is the whole of row 100 and nothing else.
+  canvas->clear(Color::black, Canvas::BACK);
+  canvas->lines({Point(-1e20, 100.5), Point(1e20, 100.5)}, 1, Color::white);
+  const Snapshot s = back();
+  EXPECT_EQ(s.countNot(black, 0, 0, W - 1, H - 1), W);
+  EXPECT_EQ(s.countNot(black, 0, 100, W - 1, 100), W);
+}
+
 // The Display forms draw on the default canvas as the Canvas forms do.
 TEST_F(BatchTest, DisplayFormsDrawOnTheDefaultCanvas) {
   Rectangle r;
@@ -374,6 +418,7 @@ TEST_F(BatchTest, EmptyBatchesDrawNothingAndBadInputIsRefused) {
       {"line width NaN", [&] { canvas->lines(two, nan, Color::white); }},
       {"an odd number of line ends", [&] { canvas->lines({Point(1, 1), Point(9, 9), Point(5, 5)}, 1, Color::white); }},
       {"an infinite line end", [&] { canvas->lines({Point(1, 1), Point(9, 9), Point(5, 5), Point(inf, 5)}, 1, Color::white); }},
+      {"a NaN line end", [&] { canvas->lines({Point(1, 1), Point(9, 9), Point(-1e20, nan), Point(1e20, 5)}, 1, Color::white); }},
       {"Display: mismatched colours", [&] { Display::dots(two, 2, std::vector<Color>{}); }},
   };
   for (const Case& c : cases) expectRefused(c.call, c.what, blank, [this] { return back(); });

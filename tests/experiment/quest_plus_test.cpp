@@ -23,6 +23,9 @@ QuestPlus smallDomain() {
   };
   return QuestPlus({{0}, {1}, {2}}, {{0}, {1}}, 2, f);
 }
+
+// n one-dimensional points.
+std::vector<std::vector<double>> domain(size_t n) { return std::vector<std::vector<double>>(n, {0.0}); }
 }  // namespace
 
 // Worked by hand: uniform prior; at stimulus 1 each answer has probability 0.5 and leaves
@@ -150,6 +153,15 @@ TEST(QuestPlus, RefusedDomainsLikelihoodsPriorsAndOutcomes) {
       {[&] { return QuestPlus({{0}}, {{1}, {2}}, 2, half, {1, 2, 3}); }, "3 entries for 2 parameter"},
       {[&] { return QuestPlus({{0}}, {{1}, {2}}, 2, half, {0, 0}); }, "prior sums to 0"},
       {[&] { return QuestPlus({{0}}, {{1}, {2}}, 2, half, {1, -1}); }, "Prior entry 1 is -1"},
+      // Tables too large: 2^17 × 2^30 × 2^17 wraps 64 bits around to 0; 2^30 cells fit 64
+      // bits but pass the limit, as does one cell over it.
+      {[&] { return QuestPlus(domain(1 << 17), domain(1 << 17), 1 << 30, half); },
+       "hold 2^64 or more cells (131072 stimuli × 1073741824 outcomes × 131072 parameter vectors)"},
+      {[&] { return QuestPlus(domain(1 << 10), domain(1 << 10), 1 << 10, half); },
+       "hold 1073741824 cells (1024 stimuli × 1024 outcomes × 1024 parameter vectors), above the limit of "
+       "268435456 (2^28)."},
+      {[&] { return QuestPlus({{0}}, {{0}}, (1 << 28) + 1, half); },
+       "hold 268435457 cells"},
   };
   for (const Case& c : cases) {
     try {
@@ -157,6 +169,7 @@ TEST(QuestPlus, RefusedDomainsLikelihoodsPriorsAndOutcomes) {
       ADD_FAILURE() << "accepted: " << c.named;
     } catch (const Exception& e) {
       EXPECT_EQ(e.type(), typeid(QuestPlus));
+      EXPECT_EQ(e.title(), "ARGUMENT ERROR");
       EXPECT_NE(e.message().find(c.named), std::string::npos) << e.message();
     }
   }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -109,6 +110,49 @@ TEST(Staircase, ThresholdIsArithmeticOrGeometric) {
   EXPECT_THROW(Staircase(make(0, {1}, 1, 1, Staircase::LINEAR, false)).threshold(1), Exception);
 }
 
+// Without bounds, a long run of one answer stops at the largest finite double (or its
+// negative) and, where steps multiply, at the smallest positive normal one, instead of
+// reaching inf or 0 and staying there; the next answer the other way steps back from the
+// edge, and the thresholds over the edge stay finite.
+TEST(Staircase, UnboundedRunsStopAtTheEdgesOfTheDoubles) {
+  using S = Staircase;
+  const double big = std::numeric_limits<double>::max(), small = std::numeric_limits<double>::min();
+  struct Case {
+    const char* name;
+    Staircase::Settings settings;
+    bool answer;  // given run times in a row, then once the other way, then once again
+    int run;
+    double edge, back, mean;  // where the run stops, the step back, the threshold of both
+  } cases[] = {
+      {"log10 up", make(1, {1}, 1, 1, S::LOG10, false), false, 400, big, big * std::pow(10.0, -1.0),
+       big / std::sqrt(10.0)},
+      {"log10 down", make(1, {1}, 1, 1, S::LOG10, false), true, 400, small, small * 10, small * std::sqrt(10.0)},
+      {"decibel up", make(1, {6}, 1, 1, S::DECIBEL, false), false, 2000, big, big * std::pow(10.0, -6.0 / 20),
+       big / std::pow(10.0, 3.0 / 20)},
+      {"decibel down", make(1, {6}, 1, 1, S::DECIBEL, false), true, 2000, small, small * std::pow(10.0, 6.0 / 20),
+       small * std::pow(10.0, 3.0 / 20)},
+      {"linear up", make(0, {1e308}, 1, 1, S::LINEAR, false), false, 10, big, big - 1e308, big - 0.5e308},
+      {"linear down", make(0, {1e308}, 1, 1, S::LINEAR, false), true, 10, -big, -big + 1e308, -big + 0.5e308},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Staircase s(c.settings);
+    for (int t = 0; t < c.run; t++) s.respond(c.answer);
+    EXPECT_EQ(s.intensity(), c.edge);
+    s.respond(!c.answer);
+    EXPECT_EQ(s.intensity(), c.back);
+    s.respond(c.answer);
+    EXPECT_EQ(s.reversalIntensities(), (std::vector<double>{c.edge, c.back}));
+    EXPECT_EQ(s.threshold(1), c.back);
+    EXPECT_NEAR(s.threshold(2) / c.mean, 1, 1e-12);
+  }
+  // An edge reversed at alone is its own threshold, exactly.
+  Staircase s(make(1, {1}, 1, 1, S::LOG10, false));
+  for (int t = 0; t < 400; t++) s.respond(true);
+  s.respond(false);
+  EXPECT_EQ(s.threshold(1), small);
+}
+
 TEST(Staircase, RefusedSettings) {
   using S = Staircase;
   struct Case {
@@ -122,6 +166,7 @@ TEST(Staircase, RefusedSettings) {
       {make(0, {1}, 1, -1, S::LINEAR, true), "down is -1"},
       {make(0, {1}, 1, 3, S::LOG10, true), "start is 0"},
       {make(-3, {1}, 1, 3, S::DECIBEL, true), "start is -3"},
+      {make(1e-310, {1}, 1, 3, S::LOG10, true), "start of at least 2.2250738585072014e-308"},
       {make(5, {1}, 1, 3, S::LINEAR, true, 0, 4), "start 5 is outside [0, 4]"},
       {make(1, {1}, 1, 3, S::LINEAR, true, 2, 0), "minimum 2 and maximum 0"},
       {make(NAN, {1}, 1, 3, S::LINEAR, true), "start is nan"},
