@@ -3,9 +3,6 @@
 // canvas drawing text, numbers, the frame-rate readout and the pointer.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <new>
-
 #include "app/amb_demo.h"
 #include "app/mix_demo.h"
 #include "app/seg_demo.h"
@@ -17,38 +14,11 @@
 #include "input/mouse.h"
 #include "canvas/pixels.h"
 #include "screen_grab.h"
+#include "support/counting_new.h"
 #include "support/virtual_x.h"
 
-namespace {
-// Counted on the thread that set `counting`; the input listener's thread is not watched.
-thread_local bool counting = false;
-thread_local long allocations = 0;
-}  // namespace
-
-namespace {
-void* countedMalloc(std::size_t size) noexcept {
-  if (counting) ++allocations;
-  return std::malloc(size ? size : 1);
-}
-}  // namespace
-
-// Every plain form is replaced, so each allocation is counted and pairs with free().
-void* operator new(std::size_t size) {
-  if (void* p = countedMalloc(size)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) {
-  if (void* p = countedMalloc(size)) return p;
-  throw std::bad_alloc();
-}
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return countedMalloc(size); }
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return countedMalloc(size); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
+using CountingNew::allocations;
+using CountingNew::counting;
 
 using namespace Oculomata;
 
