@@ -114,7 +114,7 @@ size_t Conditions::column(const std::string& name) const {
   std::string message = (source_.empty() ? std::string("The conditions have") : source_ + " has") +
                         " no column " + quoted(name) + ".";
   if (names_.empty()) {
-    message += " It has no columns at all.";
+    message += " The table has no columns yet.";
   } else {
     message += names_.size() == 1 ? " The only column is " : " The columns are ";
     for (size_t c = 0; c < names_.size(); c++) message += (c ? ", " : "") + quoted(names_[c]);
