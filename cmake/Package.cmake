@@ -85,7 +85,8 @@ set(CPACK_COMPONENT_PROGRAMS_DESCRIPTION "full-screen visual stimuli with frame-
 ${oculomata_description}
 This package holds Vantorel and its two companion colour-motion
 demonstrations, the example experiments (oculomata-grating,
-oculomata-reaction-time and others) and oculomata-timing-report, which
-summarises and plots a frame log.")
+oculomata-reaction-time and others), oculomata-timing-report, which
+summarises and plots a frame log, and oculomata-staircase-report, which
+plots an adaptive run from a data file.")
 
 include(CPack)

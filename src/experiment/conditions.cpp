@@ -1,12 +1,12 @@
 #include "experiment/conditions.h"
 
-#include <charconv>
 #include <exception>
 #include <fstream>
 #include <iterator>
 
 #include "core/exception.h"
 #include "experiment/csv_reader.h"
+#include "experiment/number_text.h"
 
 namespace Oculomata {
 
@@ -17,28 +17,6 @@ const char* const kArgumentError = "ARGUMENT ERROR";
 
 [[noreturn]] void fail(const char* title, const std::string& message) {
   throw Exception(typeid(Conditions), title, message);
-}
-
-// Whether text is, as a whole, a decimal number: [+-] digits [. digits] [(e|E) [+-] digits],
-// with digits on at least one side of the point.
-bool isDecimal(const std::string& text) {
-  size_t i = 0, n = text.size();
-  if (i < n && (text[i] == '+' || text[i] == '-')) i++;
-  size_t digits = 0;
-  while (i < n && text[i] >= '0' && text[i] <= '9') i++, digits++;
-  if (i < n && text[i] == '.') {
-    i++;
-    while (i < n && text[i] >= '0' && text[i] <= '9') i++, digits++;
-  }
-  if (digits == 0) return false;
-  if (i < n && (text[i] == 'e' || text[i] == 'E')) {
-    i++;
-    if (i < n && (text[i] == '+' || text[i] == '-')) i++;
-    size_t exponent = 0;
-    while (i < n && text[i] >= '0' && text[i] <= '9') i++, exponent++;
-    if (exponent == 0) return false;
-  }
-  return i == n;
 }
 
 std::string quoted(const std::string& text) { return "\"" + text + "\""; }
@@ -54,10 +32,14 @@ Conditions Conditions::load(const std::string& path) {
     fail(kFileError, "Cannot read the conditions file " + quoted(path) + ".");
   }
   if (in.bad()) fail(kFileError, "Cannot read the conditions file " + quoted(path) + ".");
-  return parse(text, path);
+  return read(text, path, true);
 }
 
 Conditions Conditions::parse(const std::string& text, const std::string& source) {
+  return read(text, source, false);
+}
+
+Conditions Conditions::read(const std::string& text, const std::string& source, bool file) {
   std::vector<CsvRecord> records;
   try {
     records = readCsv(text);
@@ -65,7 +47,13 @@ Conditions Conditions::parse(const std::string& text, const std::string& source)
     fail(kFormatError, source + ", line " + std::to_string(e.line) + ": " + e.what);
   }
   if (records.empty()) fail(kFormatError, source + " has no header row naming the columns.");
+  if (file && !records.back().ended)
+    fail(kFormatError, source + ", line " + std::to_string(records.back().line) +
+                           ": the last line has no line end, so the file may have been cut off "
+                           "while it was written. If that row is complete, end its line and load "
+                           "the file again.");
   Conditions table;
+  table.source_ = source;
   const CsvRecord& header = records.front();
   for (size_t c = 0; c < header.fields.size(); c++) {
     const std::string& name = header.fields[c];
@@ -85,6 +73,7 @@ Conditions Conditions::parse(const std::string& text, const std::string& source)
                              std::to_string(record.fields.size()) + " fields where the header has " +
                              std::to_string(header.fields.size()) + ".");
     table.rows_.push_back(record.fields);
+    table.lines_.push_back(record.line);
   }
   return table;
 }
@@ -101,6 +90,7 @@ void Conditions::add(const std::vector<std::pair<std::string, std::string>>& row
     for (const auto& cell : row) names_.push_back(cell.first);
     rows_.emplace_back();
     for (const auto& cell : row) rows_.back().push_back(cell.second);
+    lines_.push_back(0);
     return;
   }
   std::vector<std::string> values(names_.size());
@@ -108,25 +98,48 @@ void Conditions::add(const std::vector<std::pair<std::string, std::string>>& row
   for (const auto& cell : row) {
     size_t c = 0;
     while (c < names_.size() && names_[c] != cell.first) c++;
-    if (c == names_.size()) fail(kArgumentError, "There is no column " + quoted(cell.first) + ".");
+    if (c == names_.size()) column(cell.first);  // throws, naming the columns there are
     values[c] = cell.second;
     given[c] = true;
   }
   for (size_t c = 0; c < names_.size(); c++)
     if (!given[c]) fail(kArgumentError, "The row gives no value for the column " + quoted(names_[c]) + ".");
   rows_.push_back(std::move(values));
+  lines_.push_back(0);
 }
 
 size_t Conditions::column(const std::string& name) const {
   for (size_t c = 0; c < names_.size(); c++)
     if (names_[c] == name) return c;
-  fail(kArgumentError, "There is no column " + quoted(name) + ".");
+  std::string message = (source_.empty() ? std::string("The conditions have") : source_ + " has") +
+                        " no column " + quoted(name) + ".";
+  if (names_.empty()) {
+    message += " The table has no columns yet.";
+  } else {
+    message += names_.size() == 1 ? " The only column is " : " The columns are ";
+    for (size_t c = 0; c < names_.size(); c++) message += (c ? ", " : "") + quoted(names_[c]);
+    message += ".";
+  }
+  // One column whose name holds another separator: the file was written with that one.
+  if (names_.size() == 1 && !source_.empty())
+    for (const char* separator : {";", "\t", "|"})
+      if (names_[0].find(separator) != std::string::npos) {
+        message += std::string(" The file may use ") + (*separator == '\t' ? "tabs" : "'" + std::string(separator) + "'") +
+                   " as its separator; Conditions reads comma-separated files.";
+        break;
+      }
+  fail(kArgumentError, message);
 }
 
 void Conditions::checkRow(size_t row) const {
   if (row >= rows_.size())
-    fail(kArgumentError, "Row " + std::to_string(row) + " is out of range (" +
-                             std::to_string(rows_.size()) + " rows).");
+    fail(kArgumentError, "Row " + std::to_string(row) + " is out of range (" + std::to_string(rows_.size()) +
+                             " rows)" + (source_.empty() ? "" : " in " + source_) + ".");
+}
+
+std::string Conditions::where(size_t row) const {
+  if (lines_[row] != 0) return source_ + ", line " + std::to_string(lines_[row]);
+  return "The conditions' row " + std::to_string(row + 1) + " (added in code)";
 }
 
 const std::string& Conditions::text(size_t row, const std::string& name) const {
@@ -137,17 +150,17 @@ const std::string& Conditions::text(size_t row, const std::string& name) const {
 
 double Conditions::number(size_t row, const std::string& name) const {
   const std::string& cell = text(row, name);
-  if (!isDecimal(cell))
-    fail(kFormatError, "Row " + std::to_string(row) + ", column " + quoted(name) + ": " +
-                           quoted(cell) + " is not a decimal number.");
-  // from_chars reads in the "C" convention whatever the program's locale; it takes no '+'.
-  const char* first = cell.data() + (cell[0] == '+' ? 1 : 0);
   double value = 0;
-  const auto result = std::from_chars(first, cell.data() + cell.size(), value);
-  if (result.ec == std::errc::result_out_of_range)
-    fail(kFormatError, "Row " + std::to_string(row) + ", column " + quoted(name) + ": " +
-                           quoted(cell) + " is out of the range of a double.");
-  return value;
+  switch (readNumber(cell, value)) {
+    case NumberRead::NUMBER:
+      return value;
+    case NumberRead::TOO_LARGE:
+      fail(kFormatError, where(row) + ", column " + quoted(name) + ": " + quoted(cell) +
+                             " is too large for a double.");
+    case NumberRead::NOT_A_NUMBER:
+      break;
+  }
+  fail(kFormatError, where(row) + ", column " + quoted(name) + ": " + quoted(cell) + " is not a number.");
 }
 
 }  // namespace Oculomata

@@ -44,6 +44,8 @@ std::vector<CsvRecord> readCsv(const std::string& text) {
         if (i < n) {
           i += text[i] == '\r' ? 2 : 1;
           line++;
+        } else {
+          record.ended = false;
         }
         ended = true;
       }

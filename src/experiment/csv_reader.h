@@ -16,6 +16,9 @@ struct CsvRecord {
   size_t line;
   // The line holds nothing at all (a quoted empty field is not blank).
   bool blank;
+  // A line end follows the record; false only for a last record that runs to the end of
+  // the text, as a row does when its file was cut off while it was written.
+  bool ended = true;
 };
 
 // A malformed text: what is wrong, and the line where it was found.

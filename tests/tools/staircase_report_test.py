@@ -8,6 +8,8 @@ import tempfile
 import unittest
 
 TOOL = sys.argv.pop(1) if len(sys.argv) > 1 else "tools/staircase-report"
+# tests/tools/staircase_run: runs Staircase itself and writes the run (see its source).
+STAIRCASE_RUN = sys.argv.pop(1) if len(sys.argv) > 1 else None
 
 
 def run(*args):
@@ -42,6 +44,33 @@ class StaircaseReport(unittest.TestCase):
         self.assertIn("2 reversals", r.stdout)
         self.assertIn("estimate: 9.000 (mean of the last 2 reversals)", r.stdout)
         self.assertGreater(os.path.getsize(out), 1000)
+
+    def test_reversals_as_staircase_counts_them(self):
+        # Runs of Staircase until finished, so the last trial is its tenth reversal, which no
+        # later row shows. UP DOWN INITIAL START MINIMUM MAXIMUM SEED STEP...: 1-up/1-down;
+        # 1-up/3-down with shrinking steps; 2-up/1-down without the first 1-up/1-down steps;
+        # clamped at both bounds; starting at the maximum, its first steps up held there.
+        cases = ["1 1 1 0 -100 100 1 0.5", "1 3 1 2 -100 100 2 0.4 0.2 0.1", "2 1 0 -1 -100 100 3 0.3",
+                 "1 2 1 0.5 -0.5 0.5 4 0.25", "1 2 1 -2 -10 -2 1 0.5 0.25"]
+        if STAIRCASE_RUN is None:
+            self.skipTest("no staircase_run given")
+        for i, case in enumerate(cases):
+            data = os.path.join(self.dir.name, "run%d.csv" % i)
+            ran = subprocess.run([STAIRCASE_RUN, data] + case.split(), capture_output=True, text=True, check=True)
+            count, threshold = ran.stdout.split()
+            r = run(data, os.path.join(self.dir.name, "run.png"), "--staircase")
+            self.assertEqual(r.returncode, 0, r.stderr)
+            self.assertEqual(r.stderr, "", case)
+            self.assertIn("\n%s reversals\n" % count, r.stdout, case)
+            self.assertIn("estimate: %.3f (mean of the last 6 reversals)" % float(threshold), r.stdout, case)
+
+    def test_a_row_cut_off_is_left_out_with_a_warning(self):
+        # A kill while the row was written: the file ends in the middle of trial 4.
+        text = "trial,intensity,correct\r\n1,10,1\r\n2,9,1\r\n3,8,0\r\n4,9."
+        r = run(self.write("cut", text), os.path.join(self.dir.name, "cut.png"))
+        self.assertEqual(r.returncode, 0, r.stderr)
+        self.assertIn("3 trials, 2 correct", r.stdout)
+        self.assertIn("cut.csv:5: the last row has no line end", r.stderr)
 
     def test_the_records_estimate_wins(self):
         text = "trial,log_contrast,correct\r\n1,-1,1\r\n2,-1.5,0\r\n3,-1.2,1\r\n"

@@ -84,6 +84,14 @@ class TimingReportTest(unittest.TestCase):
         self.assertEqual(r.returncode, 0, r.stderr)
         self.assertAlmostEqual(figure(r.stdout, "nominal"), 8.333, places=3)
 
+    def test_a_row_cut_off_is_left_out_with_a_warning(self):
+        # A kill while the log was written: it ends in the middle of frame 3.
+        log = self.write("cut.csv", HEADER + "1,1,10.000,10.000,0\n2,1,20.000,10.000,0\n3,1,30.0")
+        r = run(log, self.path("out.png"))
+        self.assertEqual(r.returncode, 0, r.stderr)
+        self.assertEqual(figure(r.stdout, "frames:"), 2)
+        self.assertIn("cut.csv:4: the last row has no line end", r.stderr)
+
     def test_bad_logs_are_refused_with_a_reason(self):
         cases = {
             "header.csv": "frame,onset\n1,2\n",
