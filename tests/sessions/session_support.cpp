@@ -74,87 +74,37 @@ std::vector<std::string> filesEndingWith(const std::string& folder, const std::s
   return out;
 }
 
+namespace {
+// The program's arguments: the program first.
+std::vector<std::string> commandLine(const char* program, const std::vector<std::string>& args) {
+  std::vector<std::string> argv{program};
+  argv.insert(argv.end(), args.begin(), args.end());
+  return argv;
+}
+
+// HOME and the probe's mode, then each "NAME=value" of env; a whole example program also
+// runs without the leak check: the GL driver it unloads at its end leaves blocks that the
+// leak check cannot name, and its leaks are not what these tests are about.
+std::vector<std::pair<std::string, std::string>> environmentFor(const std::string& home, const std::string& mode,
+                                                                const std::vector<std::string>& env,
+                                                                const char* program) {
+  std::vector<std::pair<std::string, std::string>> out{{"HOME", home}, {"OCULOMATA_PROBE", mode}};
+  if (std::strcmp(program, SESSION_PROBE) != 0) {
+    std::string asan = std::getenv("ASAN_OPTIONS") ? std::getenv("ASAN_OPTIONS") : "";
+    asan += std::string(asan.empty() ? "" : ":") + "detect_leaks=0";
+    out.emplace_back("ASAN_OPTIONS", asan);
+  }
+  for (const std::string& e : env) {
+    const size_t eq = e.find('=');
+    out.emplace_back(e.substr(0, eq), eq == std::string::npos ? "" : e.substr(eq + 1));
+  }
+  return out;
+}
+}  // namespace
+
 Probe::Probe(const std::string& home, const std::string& mode, const std::vector<std::string>& args,
-             const std::vector<std::string>& env, const char* program) {
-  int out[2], in[2];
-  if (pipe2(out, O_CLOEXEC) != 0 || pipe2(in, O_CLOEXEC) != 0) return;
-  pid_ = fork();
-  if (pid_ == 0) {
-    for (int sig = 1; sig < NSIG; ++sig) signal(sig, SIG_DFL);
-    sigset_t none;
-    sigemptyset(&none);
-    sigprocmask(SIG_SETMASK, &none, nullptr);
-    dup2(in[0], 0);
-    dup2(out[1], 1);
-    setenv("HOME", home.c_str(), 1);
-    setenv("OCULOMATA_PROBE", mode.c_str(), 1);
-    unsetenv("OCULOMATA_PARTICIPANT");
-    unsetenv("OCULOMATA_SESSION");
-    for (const std::string& e : env) putenv(strdup(e.c_str()));
-    if (std::strcmp(program, SESSION_PROBE) != 0) {
-      // A whole example program: the GL driver it unloads at its end leaves blocks that the
-      // leak check cannot name, and its leaks are not what these tests are about.
-      std::string asan = std::getenv("ASAN_OPTIONS") ? std::getenv("ASAN_OPTIONS") : "";
-      asan += std::string(asan.empty() ? "" : ":") + "detect_leaks=0";
-      setenv("ASAN_OPTIONS", asan.c_str(), 1);
-    }
-    std::vector<char*> argv{const_cast<char*>(program)};
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    execv(program, argv.data());
-    _exit(127);
-  }
-  close(out[1]);
-  close(in[0]);
-  out_ = out[0];
-  in_ = in[1];
-}
-
-Probe::~Probe() {
-  if (pid_ > 0 && !reaped_) {
-    kill(pid_, SIGKILL);
-    waitpid(pid_, nullptr, 0);
-  }
-  if (out_ >= 0) close(out_);
-  if (in_ >= 0) close(in_);
-}
-
-std::string Probe::line(int limitMs) {
-  std::string text;
-  char c;
-  pollfd p{out_, POLLIN, 0};
-  while (poll(&p, 1, limitMs) > 0 && read(out_, &c, 1) == 1 && c != '\n') text += c;
-  return text;
-}
-
-std::string Probe::rest(int limitMs) {
-  std::string text;
-  char buf[4096];
-  pollfd p{out_, POLLIN, 0};
-  ssize_t n;
-  while (poll(&p, 1, limitMs) > 0 && (n = read(out_, buf, sizeof buf)) > 0) text.append(buf, static_cast<size_t>(n));
-  return text;
-}
-
-void Probe::say(const std::string& text) {
-  signal(SIGPIPE, SIG_IGN);
-  ssize_t n = write(in_, text.data(), text.size());
-  (void)n;
-}
-
-int Probe::status(int limitMs) {
-  int st = 0;
-  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
-  while (waitpid(pid_, &st, WNOHANG) != pid_) {
-    if (std::chrono::steady_clock::now() > end) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, &st, 0);
-      break;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  reaped_ = true;
-  return st;
-}
+             const std::vector<std::string>& env, const char* program)
+    : child_(commandLine(program, args), environmentFor(home, mode, env, program),
+             {"OCULOMATA_PARTICIPANT", "OCULOMATA_SESSION"}) {}
 
 }  // namespace SessionTest

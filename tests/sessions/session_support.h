@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "support/child_process.h"
+
 namespace SessionTest {
 
 // A fresh folder under the system's temporary folder, removed with its contents at the end
@@ -34,21 +36,17 @@ class Probe {
 public:
   Probe(const std::string& home, const std::string& mode, const std::vector<std::string>& args = {},
         const std::vector<std::string>& env = {}, const char* program = SESSION_PROBE);
-  ~Probe();
-  Probe(const Probe&) = delete;
-  Probe& operator=(const Probe&) = delete;
-  int pid() const { return pid_; }
+  int pid() const { return child_.pid(); }
   // The next line of standard output without its end; "" at the end or after the limit.
-  std::string line(int limitMs = 60000);
+  std::string line(int limitMs = 60000) { return child_.line(limitMs); }
   // Everything left on standard output until it ends (bounded).
-  std::string rest(int limitMs = 60000);
-  void say(const std::string& text);
+  std::string rest(int limitMs = 60000) { return child_.rest(limitMs); }
+  void say(const std::string& text) { child_.say(text); }
   // Waits (bounded; killed after the limit) and gives waitpid's status.
-  int status(int limitMs = 60000);
+  int status(int limitMs = 60000) { return child_.status(limitMs); }
 
 private:
-  int pid_ = -1, out_ = -1, in_ = -1;
-  bool reaped_ = false;
+  OculomataTest::ChildProcess child_;
 };
 
 }  // namespace SessionTest

@@ -14,7 +14,8 @@
 namespace OculomataTest {
 
 ChildProcess::ChildProcess(const std::vector<std::string>& argv,
-                           const std::vector<std::pair<std::string, std::string>>& environment) {
+                           const std::vector<std::pair<std::string, std::string>>& environment,
+                           const std::vector<std::string>& unset) {
   int out[2], in[2];
   if (argv.empty() || pipe2(out, O_CLOEXEC) != 0) return;
   if (pipe2(in, O_CLOEXEC) != 0) {
@@ -31,6 +32,7 @@ ChildProcess::ChildProcess(const std::vector<std::string>& argv,
     sigset_t none;
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);
+    for (const std::string& name : unset) unsetenv(name.c_str());
     for (const auto& [name, value] : environment) setenv(name.c_str(), value.c_str(), 1);
     dup2(in[0], 0);
     dup2(out[1], 1);
@@ -57,6 +59,15 @@ std::string ChildProcess::line(int limitMs) {
   char c;
   pollfd p{out_, POLLIN, 0};
   while (poll(&p, 1, limitMs) > 0 && read(out_, &c, 1) == 1 && c != '\n') text += c;
+  return text;
+}
+
+std::string ChildProcess::rest(int limitMs) {
+  std::string text;
+  char buf[4096];
+  pollfd p{out_, POLLIN, 0};
+  ssize_t n;
+  while (poll(&p, 1, limitMs) > 0 && (n = read(out_, buf, sizeof buf)) > 0) text.append(buf, static_cast<size_t>(n));
   return text;
 }
 

@@ -11,8 +11,10 @@ namespace OculomataTest {
 
 class ChildProcess {
 public:
+  // Starts argv[0] with argv, the environment changed by environment (set) and unset.
   ChildProcess(const std::vector<std::string>& argv,
-               const std::vector<std::pair<std::string, std::string>>& environment = {});
+               const std::vector<std::pair<std::string, std::string>>& environment = {},
+               const std::vector<std::string>& unset = {});
   // Kills and reaps a child still running.
   ~ChildProcess();
   ChildProcess(const ChildProcess&) = delete;
@@ -22,6 +24,8 @@ public:
   pid_t pid() const { return pid_; }
   // The next line of its output without the line end; empty at its end or after the limit.
   std::string line(int limitMs = 60000);
+  // Everything left on its output until it ends, or until nothing came for the limit.
+  std::string rest(int limitMs = 60000);
   // Writes text to its standard input (nothing happens when it is gone).
   void say(const std::string& text);
   // Waits for its end (a child still running after the limit is killed) and gives the
