@@ -10,10 +10,26 @@
 #   PACKAGE_STATE_SUDO    the command that gives root ("sudo" or empty)
 #   PACKAGE_STATE_REPACK  the dpkg-repack command (default dpkg-repack)
 
-# Runs dpkg, dpkg-query and apt-mark on the chosen root.
-_package_state_dpkg() {
-  if [ "$_ps_root" = / ]; then $_ps_sudo dpkg "$@"; else $_ps_sudo dpkg --root="$_ps_root" --force-not-root "$@"; fi
+# Runs dpkg with $@ on the root package_state_begin was given (as root), waiting up to 15
+# minutes for another dpkg or apt to release its lock, as apt-get -o DPkg::Lock::Timeout=900
+# does. dpkg's messages go to standard error.
+package_state_dpkg() {
+  local tries=0 out status root=()
+  [ "$_ps_root" = / ] || root=(--root="$_ps_root" --force-not-root)
+  while :; do
+    status=0
+    out=$($_ps_sudo dpkg "${root[@]}" "$@" 2>&1) || status=$?
+    if [ $status -ne 0 ] && [ $tries -lt 450 ] && grep -q "locked by another process" <<<"$out"; then
+      tries=$((tries + 1))
+      sleep 2
+      continue
+    fi
+    [ -z "$out" ] || printf '%s\n' "$out" >&2
+    return $status
+  done
 }
+
+# dpkg-query and apt-mark on the chosen root.
 _package_state_query() {
   dpkg-query --admindir="$_ps_root/var/lib/dpkg" "$@"
 }
@@ -149,14 +165,14 @@ package_state_end() {
   done <"$_ps_dir/state"
   # dpkg rather than apt-get: it refuses to take away anything else instead of removing it.
   if [ ${#purge[@]} -gt 0 ]; then
-    _package_state_dpkg --purge "${purge[@]}" >/dev/null 2>&1 || true
+    package_state_dpkg --purge "${purge[@]}" >/dev/null 2>&1 || true
   fi
   if [ ${#restore[@]} -gt 0 ]; then
     echo "package check: putting back $(for d in "${restore[@]}"; do basename "$d" .deb; done | tr '\n' ' ')"
-    DEBIAN_FRONTEND=noninteractive _package_state_dpkg --force-downgrade -i "${restore[@]}" >/dev/null 2>&1 || true
+    DEBIAN_FRONTEND=noninteractive package_state_dpkg --force-downgrade -i "${restore[@]}" >/dev/null 2>&1 || true
     while read -r package state version arch selection; do
       [ "$state" = installed ] || continue
-      echo "$package $selection" | _package_state_dpkg --set-selections >/dev/null 2>&1 || true
+      echo "$package $selection" | package_state_dpkg --set-selections >/dev/null 2>&1 || true
       if grep -qx "$package" "$_ps_dir/auto"; then
         _package_state_apt_mark auto "$package" >/dev/null 2>&1 || true
       else
