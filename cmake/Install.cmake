@@ -70,4 +70,7 @@ endif()" COMPONENT doc)
   # Doxygen's .md5 and .map files are its own bookkeeping for the graphs.
   install(DIRECTORY ${oculomata_docs_html} DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/oculomata-doc
     COMPONENT doc PATTERN "*.md5" EXCLUDE PATTERN "*.map" EXCLUDE)
+  # Its entry for doc-base, which lists it in the system's documentation menus.
+  install(FILES cmake/debian/oculomata-doc.doc-base DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc-base
+    RENAME oculomata-doc COMPONENT doc)
 endif()
