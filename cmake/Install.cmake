@@ -3,7 +3,8 @@ include(CMakePackageConfigHelpers)
 set(OCULOMATA_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/Oculomata)
 
 # Components, as the Debian packages split them: lib (the shared library), dev (headers,
-# CMake and pkg-config files, the link-time pieces) and programs (everything in bin/).
+# CMake and pkg-config files, the link-time pieces, the examples' sources), programs
+# (everything in bin/) and doc (the API reference, with OCULOMATA_INSTALL_DOCS).
 set(oculomata_install_targets oculomata)
 if(OCULOMATA_SHARED)
   list(APPEND oculomata_install_targets oculomata_main)
@@ -55,4 +56,28 @@ if(NOT WIN32)
   endif()
   configure_file(cmake/oculomata.pc.in ${CMAKE_CURRENT_BINARY_DIR}/oculomata.pc @ONLY)
   install(FILES ${CMAKE_CURRENT_BINARY_DIR}/oculomata.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig COMPONENT dev)
+endif()
+
+# The examples' sources, with a CMakeLists.txt that builds them against the installed
+# package (find_package(Oculomata)).
+if(NOT WIN32)
+  install(DIRECTORY examples/ DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/liboculomata-dev/examples
+    COMPONENT dev FILES_MATCHING PATTERN "*.cpp")
+  install(FILES cmake/examples/CMakeLists.txt
+    DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/liboculomata-dev/examples COMPONENT dev)
+endif()
+
+# The HTML reference, built by the docs target (cmake/Docs.cmake) before installing.
+option(OCULOMATA_INSTALL_DOCS "Install the API reference (build the docs target first)" OFF)
+if(OCULOMATA_INSTALL_DOCS)
+  set(oculomata_docs_html ${CMAKE_CURRENT_BINARY_DIR}/docs/html)
+  install(CODE "if(NOT EXISTS \"${oculomata_docs_html}/index.html\")
+  message(FATAL_ERROR \"The API reference is not built: run the docs target first\")
+endif()" COMPONENT doc)
+  # Doxygen's .md5 and .map files are its own bookkeeping for the graphs.
+  install(DIRECTORY ${oculomata_docs_html} DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/oculomata-doc
+    COMPONENT doc PATTERN "*.md5" EXCLUDE PATTERN "*.map" EXCLUDE)
+  # Its entry for doc-base, which lists it in the system's documentation menus.
+  install(FILES cmake/debian/oculomata-doc.doc-base DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc-base
+    RENAME oculomata-doc COMPONENT doc)
 endif()

@@ -4,6 +4,8 @@
 #                       SONAME differs installs beside it)
 #   liboculomata-dev    headers, CMake package files, oculomata.pc, the main() archive
 #   oculomata-programs  the Vantorel programs, the examples, the tools, their manual pages
+#   oculomata-doc       the HTML API reference (OCULOMATA_INSTALL_DOCS, which
+#                       ./scripts/package sets after building the docs target)
 set(OCULOMATA_PACKAGE_MAINTAINER "Oculomata maintainers <maintainers@users.noreply.c-seed-edfae28c.example>"
     CACHE STRING "Maintainer field of the Debian packages")
 set(OCULOMATA_PACKAGE_RELEASE 1 CACHE STRING "Debian revision of the packages")
@@ -14,11 +16,17 @@ set(oculomata_deb_version ${PROJECT_VERSION}-${OCULOMATA_PACKAGE_RELEASE})
 # Files Debian asks of every package: the copyright file and a compressed changelog.
 set(oculomata_doc_dir ${CMAKE_CURRENT_BINARY_DIR}/debian-doc)
 string(TIMESTAMP oculomata_changelog_date "%a, %d %b %Y %H:%M:%S +0000" UTC)
-foreach(component lib dev programs)
+set(oculomata_package_components lib dev programs)
+if(OCULOMATA_INSTALL_DOCS)
+  list(APPEND oculomata_package_components doc)
+endif()
+foreach(component IN LISTS oculomata_package_components)
   if(component STREQUAL "lib")
     set(package ${oculomata_lib_package})
   elseif(component STREQUAL "dev")
     set(package liboculomata-dev)
+  elseif(component STREQUAL "doc")
+    set(package oculomata-doc)
   else()
     set(package oculomata-programs)
   endif()
@@ -42,7 +50,7 @@ set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_DIRECTORY ${CMAKE_SOURCE_DIR}/build/package)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEB_COMPONENT_INSTALL ON)
-set(CPACK_COMPONENTS_ALL lib dev programs)
+set(CPACK_COMPONENTS_ALL ${oculomata_package_components})
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_RELEASE ${OCULOMATA_PACKAGE_RELEASE})
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${OCULOMATA_PACKAGE_MAINTAINER}")
@@ -76,7 +84,12 @@ set(CPACK_DEBIAN_DEV_PACKAGE_DEPENDS "${oculomata_lib_package} (= ${oculomata_de
 set(CPACK_COMPONENT_DEV_DESCRIPTION "full-screen visual stimuli with frame-accurate timing (development)
 ${oculomata_description}
 This package holds the headers, the CMake package files (find_package), the
-pkg-config file oculomata.pc and the small archive that supplies main().")
+pkg-config file oculomata.pc, the small archive that supplies main() and the
+example experiments' sources with a CMakeLists.txt that builds them against
+this package.")
+if(OCULOMATA_INSTALL_DOCS)
+  set(CPACK_DEBIAN_DEV_PACKAGE_SUGGESTS oculomata-doc)
+endif()
 
 set(CPACK_DEBIAN_PROGRAMS_PACKAGE_NAME oculomata-programs)
 set(CPACK_DEBIAN_PROGRAMS_PACKAGE_SECTION science)
@@ -88,5 +101,15 @@ demonstrations, the example experiments (oculomata-grating,
 oculomata-reaction-time and others), oculomata-timing-report, which
 summarises and plots a frame log, and oculomata-staircase-report, which
 plots an adaptive run from a data file.")
+
+set(CPACK_DEBIAN_DOC_PACKAGE_NAME oculomata-doc)
+set(CPACK_DEBIAN_DOC_PACKAGE_SECTION doc)
+set(CPACK_DEBIAN_DOC_PACKAGE_ARCHITECTURE all)
+set(CPACK_DEBIAN_DOC_PACKAGE_SHLIBDEPS OFF)
+set(CPACK_COMPONENT_DOC_DESCRIPTION "full-screen visual stimuli with frame-accurate timing (API reference)
+${oculomata_description}
+This package holds the HTML API reference in /usr/share/doc/oculomata-doc/html:
+a page per class, the examples with their source, and pages on frame pacing,
+the frame log, input events, how a program ends and the user area.")
 
 include(CPack)
