@@ -122,6 +122,26 @@ void writeTexts(const std::string& dir) {
       {"bad_utf8", layout(0, 0, 0, 0, 1), "ok \xC0\xAF \xED\xA0\x80 \xF4\x90\x80\x80 \xE2\x82"},
   };
   for (const auto& f : files) writeFile(dir + f.name, f.header + f.text);
+  // The same kinds of text as code points, three bytes each (bit 5 of the first byte).
+  const struct {
+    const char* name;
+    std::u32string text;
+  } points[] = {
+      {"points_scripts", U"Ab \u05D0\u05D1 \u0645\u0631 \u4F60\u597D \u0E2A\u0E27 \u0928\u092E \u0416 \u03A9 \uAC00 \u10D0"},
+      {"points_marks", U"a\u0301\u0323\u0338 \u0915\u094D\u0937 \u0E01\u0E49\u0E33 \u05D1\u05BC\u05B8"},
+      {"points_emoji", U"\U0001F600 \U0001F44D\U0001F3FD \U0001F468\u200D\U0001F469 \u2764\uFE0F \U0001F9D1\u200D\U0001F4BB"},
+      {"points_edges", U"\u00AD\u2028\u2029\u200B\uFEFF\uFFFC\uFFFD\U000E0001\U000F0000\U0010FFFD\n\u202E!"},
+  };
+  for (const auto& p : points) {
+    std::string bytes = layout(0, 0, 0, 64, 1);
+    bytes[0] = static_cast<char>(bytes[0] | 0x20);
+    for (char32_t c : p.text) {
+      bytes += static_cast<char>(c & 0xFF);
+      bytes += static_cast<char>((c >> 8) & 0xFF);
+      bytes += static_cast<char>((c >> 16) & 0xFF);
+    }
+    writeFile(dir + p.name, bytes);
+  }
 }
 
 void writeCommandLines(const std::string& dir) {

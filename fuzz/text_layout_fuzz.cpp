@@ -1,9 +1,12 @@
 // libFuzzer target for laying text out (shaping, bidirectional order, line breaking, font
 // fallback) through Font::measure and Font::glyphs, which need no canvas. The first four bytes
-// choose the layout: byte 0 the alignment, the anchor and the font, bytes 1-2 the wrap width
-// (0 to 2048 pixels in 1/32 steps; 0 does not wrap), byte 3 the line spacing (-8 to 8 in
-// 1/16 steps). The rest is the text, as UTF-8. Every input must lay out or throw the
-// framework's Exception (bad UTF-8), with no crash, leak, overrun or hang.
+// choose the layout: byte 0 the alignment (bits 0-1, modulo 3), the anchor (bits 2-3), the font
+// (bit 4) and how the rest is read (bit 5), bytes 1-2 the wrap width (0 to 2048 pixels in 1/32
+// steps; 0 does not wrap), byte 3 the line spacing (-8 to 8 in 1/16 steps). The rest is the
+// text: as UTF-8, or (bit 5) as code points of three bytes each, little-endian, folded into
+// Unicode's range with surrogates moved past it, so every mutation is text of some script.
+// Every input must lay out or throw the framework's Exception (bad UTF-8), with no crash,
+// leak, overrun or hang.
 //
 // Fonts come from a fontconfig set of our own, made of the fonts the test suite relies on
 // (fonts-dejavu-core, fonts-wqy-microhei, fonts-freefont-otf), so the fallback chosen for a
@@ -19,7 +22,7 @@
 
 #include "core/exception.h"
 #include "text/font.h"
-#include "text/utf8.h"  // TEMPORARY (known faults)
+#include "text/utf8.h"
 
 namespace {
 
@@ -50,6 +53,18 @@ bool isFile(const char* path) {
     return true;
   }
   return false;
+}
+
+// The text of code-point input: three bytes a character.
+std::string fromCodePoints(const uint8_t* data, size_t size) {
+  std::string utf8;
+  for (size_t i = 0; i + 3 <= size; i += 3) {
+    char32_t c = (data[i] | (data[i + 1] << 8) | (data[i + 2] << 16)) & 0x1FFFFF;
+    if (c > 0x10FFFF) c -= 0x100000;
+    if (c >= 0xD800 && c <= 0xDFFF) c += 0x800;
+    Oculomata::appendUtf8(c, utf8);
+  }
+  return utf8;
 }
 
 // TEMPORARY: skips the known faults (line breaking at regional indicators and U+FFFF, shaping
@@ -89,7 +104,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const Font& font = *fonts[(data[0] >> 4) & 1];
   layout.wrapWidth = ((data[1] << 8) | data[2]) / 32.0;
   layout.lineSpacing = static_cast<int8_t>(data[3]) / 16.0;
-  const std::string text(reinterpret_cast<const char*>(data) + 4, size - 4);
+  const std::string text = (data[0] & 0x20) ? fromCodePoints(data + 4, size - 4)
+                                             : std::string(reinterpret_cast<const char*>(data) + 4, size - 4);
   if (knownFault(text)) return 0;  // TEMPORARY (see knownFault)
 
   Oculomata::Rectangle box;
