@@ -92,7 +92,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   }
   FcConfigSetCurrent(config);
   fonts[0] = new Font(kFontFiles[0], 24);
-  fonts[1] = new Font("/usr/share/fonts/opentype/freefont/FreeSans.otf", 13.5);
+  fonts[1] = new Font(kFontFiles[5], 13.5);  // FreeSans
   return 0;
 }
 
