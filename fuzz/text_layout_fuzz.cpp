@@ -67,19 +67,6 @@ std::string fromCodePoints(const uint8_t* data, size_t size) {
   return utf8;
 }
 
-// TEMPORARY: skips the known faults (line breaking at regional indicators and U+FFFF, shaping
-// tens of thousands of marks on one base) until their fixes land; fuzz/regressions/text_layout/
-// keeps inputs of each. Remove with those fixes.
-bool knownFault(const std::string& utf8) {
-  std::u32string text;
-  size_t bad = 0;
-  if (!Oculomata::decodeUtf8(utf8, text, bad)) return false;
-  if (text.size() > 30000) return true;
-  for (char32_t c : text)
-    if ((c >= 0x1F1E6 && c <= 0x1F1FF) || c == 0xFFFF) return true;
-  return false;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -106,7 +93,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   layout.lineSpacing = static_cast<int8_t>(data[3]) / 16.0;
   const std::string text = (data[0] & 0x20) ? fromCodePoints(data + 4, size - 4)
                                              : std::string(reinterpret_cast<const char*>(data) + 4, size - 4);
-  if (knownFault(text)) return 0;  // TEMPORARY (see knownFault)
 
   Oculomata::Rectangle box;
   try {
