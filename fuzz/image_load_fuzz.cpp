@@ -1,7 +1,5 @@
 // libFuzzer target for Image::load: every input must load or throw the framework's
 // Exception, with no crash, leak, overrun or file left open.
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -13,21 +11,9 @@
 
 #include "core/exception.h"
 #include "image/image.h"
+#include "scratch_file.h"
 
 namespace {
-
-// The file each input is written to; removed when the fuzzer exits. Never freed, so it is
-// still there when the exit handler runs.
-const std::string& inputPath() {
-  static const std::string* path = [] {
-    const char* dir = std::getenv("TMPDIR");
-    auto* p = new std::string(std::string(dir && *dir ? dir : "/tmp") + "/oculomata-fuzz-" +
-                              std::to_string(getpid()) + ".png");
-    std::atexit([] { std::remove(inputPath().c_str()); });
-    return p;
-  }();
-  return *path;
-}
 
 // The header chunk's checksum is made right (when the input has one where a PNG keeps it),
 // so that mutated sizes in the header reach the loader's own checks instead of stopping at
@@ -58,11 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (largeButAccepted(data, size)) return 0;
   std::vector<uint8_t> bytes(data, data + size);
   fixHeaderChecksum(bytes);
-  const std::string path = inputPath();
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) std::abort();
-  if (size && std::fwrite(bytes.data(), 1, size, f) != size) std::abort();
-  std::fclose(f);
+  const std::string& path = OculomataFuzz::writeScratch(".png", bytes.data(), bytes.size());
 
   Oculomata::Image image;
   try {
