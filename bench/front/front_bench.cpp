@@ -14,11 +14,10 @@
 #include <cstdio>
 #include <vector>
 
+#include "canvas/aux_framebuffer.h"
 #include "canvas/canvas.h"
 #include "core/exception.h"
 #include "support/private_server.h"
-// Last: the X headers define names the framework's headers use.
-#include "aux_framebuffer.h"
 
 using namespace Oculomata;
 
