@@ -48,7 +48,7 @@ int main(int argc, char** argv) {
     const bool copy = AuxFramebuffer::active() && AuxFramebuffer::active()->frontIsCopy;
     std::printf("front buffer of this display: %s\n", copy ? "a client-side copy (software GLX)" : "the real one");
     if (!AuxFramebuffer::active()) return 1;
-    const int frames = 60;
+    const int frames = BenchSupport::countSetting("OCULOMATA_BENCH_FRAMES", 60);
     std::vector<double> readBack, direct;
     for (int i = 0; i < frames; ++i) {
       readBack.push_back(firstFrontDraw(canvas, true, i / double(frames)));
