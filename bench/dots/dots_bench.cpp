@@ -6,7 +6,8 @@
 //   square     the same through Canvas::dots, SQUARE_DOT
 //   floor-rects 1,000 rectangles of 4 to 19 pixels, own colours, one prebuilt GL_QUADS array
 //   rects      the same rectangles through Canvas::rects with per-rectangle colours
-// The ways run in turn, round after round (3 rounds, or OCULOMATA_BENCH_ROUNDS), and each
+// The ways run in turn, round after round (3 rounds, or OCULOMATA_BENCH_ROUNDS; frames a way
+// OCULOMATA_BENCH_FRAMES), and each
 // figure is the median of its rounds, so a burst of load on a shared machine moves one
 // round, not the ratio. Each way's CPU is also split into the main thread's (our code and
 // the driver's vertex work) and the renderer's threads' (the fill), so the figures say how
@@ -59,7 +60,7 @@ void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); 
 using namespace Oculomata;
 
 namespace {
-const int kFrames = 600, kDots = 10000, kRects = 1000;
+const int kDots = 10000, kRects = 1000;
 
 struct Result {
   double cpuPerFrame;
@@ -107,8 +108,9 @@ int main(int argc, char** argv) {
     }
 
     const char* names[] = {"empty", "floor-dots", "dots", "square", "floor-rects", "rects"};
-    const char* roundsSetting = std::getenv("OCULOMATA_BENCH_ROUNDS");
-    const int rounds = std::max(1, roundsSetting ? std::atoi(roundsSetting) : 3);
+    const int rounds = BenchSupport::countSetting("OCULOMATA_BENCH_ROUNDS", 3);
+    // More than the first frames, which grow the arrays and are not counted.
+    const int kFrames = BenchSupport::countSetting("OCULOMATA_BENCH_FRAMES", 600, 20);
     const double period = 1000.0 / 60.0;
     std::vector<Result> all[6];
     for (int round = 0; round < rounds; ++round)

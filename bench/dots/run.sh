@@ -3,21 +3,21 @@
 # Psychtoolbox-3 peer on the same stimuli (modes dots and rects) right after, in the same
 # session, and prints the ratios of loop CPU per frame (ours / peer).
 #   bench/dots/run.sh
-# The peer needs octave and octave-psychtoolbox-3 (PEER_PROBE names its script);
-# BUILD_DIR names the build tree.
+# The peer needs octave and octave-psychtoolbox-3; its script is found at
+# ../shared/peers/ptb/run_probe.sh beside the repository, or where PEER_PROBE names it, and
+# is skipped when it is in neither place. BUILD_DIR names the build tree.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 source scripts/lib.sh
 ensure_packages $BUILD_PACKAGES $RUN_PACKAGES
 dir=${BUILD_DIR:-build-dots-bench}
 peer=${PEER_PROBE:-../shared/peers/ptb/run_probe.sh}
-[ -x "$peer" ] || peer=/work/shared/peers/ptb/run_probe.sh
 cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Release -DOCULOMATA_BUILD_BENCH=ON -DOCULOMATA_BUILD_TESTS=OFF >/dev/null
 cmake --build "$dir" -j 2 --target dots_bench
 ours=$("$dir/bench/dots/dots_bench")
 echo "$ours"
 if [ ! -x "$peer" ]; then
-  echo "no peer probe at $peer: ratios against the peer skipped"
+  echo "no Psychtoolbox-3 peer probe at $peer (set PEER_PROBE to its run_probe.sh): the peer and the ratios against it are skipped"
   exit 0
 fi
 theirs=$(MODES="dots rects" "$peer")

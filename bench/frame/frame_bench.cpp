@@ -64,7 +64,7 @@ double percentile(std::vector<double> v, double q) {
 int main(int argc, char** argv) {
   const BenchSupport::BenchDisplay display(argc, argv);
   if (!display.ok()) return 1;
-  const int frames = 600, warmup = 30;
+  const int frames = BenchSupport::countSetting("OCULOMATA_BENCH_FRAMES", 600, 2), warmup = 30;
   const double floorBefore = runFloor(frames);
   std::vector<double> intervals, cpu, processCpu, slept, spun;
   double loopCpu = 0;

@@ -14,11 +14,10 @@
 #include <cstdio>
 #include <vector>
 
+#include "canvas/aux_framebuffer.h"
 #include "canvas/canvas.h"
 #include "core/exception.h"
 #include "support/private_server.h"
-// Last: the X headers define names the framework's headers use.
-#include "aux_framebuffer.h"
 
 using namespace Oculomata;
 
@@ -49,7 +48,7 @@ int main(int argc, char** argv) {
     const bool copy = AuxFramebuffer::active() && AuxFramebuffer::active()->frontIsCopy;
     std::printf("front buffer of this display: %s\n", copy ? "a client-side copy (software GLX)" : "the real one");
     if (!AuxFramebuffer::active()) return 1;
-    const int frames = 60;
+    const int frames = BenchSupport::countSetting("OCULOMATA_BENCH_FRAMES", 60);
     std::vector<double> readBack, direct;
     for (int i = 0; i < frames; ++i) {
       readBack.push_back(firstFrontDraw(canvas, true, i / double(frames)));

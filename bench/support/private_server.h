@@ -1,6 +1,6 @@
 #pragma once
 // What the benchmarks that start their own X server share: a private Xvfb whose display
-// number the server picks itself, and the process's CPU time.
+// number the server picks itself, the counts they run for, and the process's CPU time.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -65,6 +65,16 @@ public:
 private:
   pid_t server_ = 0;  // 0: none asked for; -1: failed to start
 };
+
+// A count the benchmark runs for (frames, rounds): the environment variable name where it
+// is set to a number, at least minimum; otherwise normal. The test suite's smoke runs set
+// them small (OCULOMATA_BENCH_FRAMES, OCULOMATA_BENCH_ROUNDS).
+inline int countSetting(const char* name, int normal, int minimum = 1) {
+  const char* value = std::getenv(name);
+  if (!value || !*value) return normal;
+  const int n = std::atoi(value);
+  return n < minimum ? minimum : n;
+}
 
 // User plus system CPU time of the whole process so far, in milliseconds.
 inline double processCpuMs() {

@@ -86,7 +86,8 @@ void textureText(GLuint t, const char* text, int x, int y, const Color& c) {
 int main(int argc, char** argv) {
   const BenchSupport::BenchDisplay display(argc, argv);
   if (!display.ok()) return 1;
-  const int frames = 600, rounds = 3;
+  const int frames = BenchSupport::countSetting("OCULOMATA_BENCH_FRAMES", 600),
+            rounds = BenchSupport::countSetting("OCULOMATA_BENCH_ROUNDS", 3);
   try {
     Canvas canvas(1024, 768, 32, 60.0, Canvas::FULLSCREEN);
     const GLuint texture = glyphTexture();

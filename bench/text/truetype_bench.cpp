@@ -36,7 +36,8 @@ void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 int main(int argc, char** argv) {
   const BenchSupport::BenchDisplay display(argc, argv);
   if (!display.ok()) return 1;
-  const int frames = 600, rounds = 3;
+  const int frames = BenchSupport::countSetting("OCULOMATA_BENCH_FRAMES", 600),
+            rounds = BenchSupport::countSetting("OCULOMATA_BENCH_ROUNDS", 3);
   try {
     Canvas canvas(1024, 768, 32, 60.0, Canvas::FULLSCREEN);
     Font font("DejaVu Sans", 24);

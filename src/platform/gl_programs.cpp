@@ -1,4 +1,4 @@
-// What every platform's program entry points share.
+// What every platform's tables of entry points share.
 #include "platform/gl_programs.h"
 
 namespace Oculomata {
@@ -8,6 +8,12 @@ bool GLProgramCalls::complete() const {
          attachShader && bindAttribLocation && linkProgram && getProgramiv && deleteProgram && useProgram &&
          getUniformLocation && uniform4f && vertexAttribIPointer && enableVertexAttribArray &&
          disableVertexAttribArray && bindBuffer;
+}
+
+bool GLFramebufferCalls::complete() const {
+  return genFramebuffers && deleteFramebuffers && bindFramebuffer && framebufferRenderbuffer &&
+         checkFramebufferStatus && genRenderbuffers && deleteRenderbuffers && bindRenderbuffer &&
+         renderbufferStorage && blitFramebuffer;
 }
 
 }  // namespace Oculomata

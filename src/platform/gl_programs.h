@@ -1,8 +1,9 @@
 #pragma once
 // Private to the library: not installed, not part of <oculomata.h>.
-// The OpenGL entry points for shader programs (OpenGL 2.0 and 3.0), for the context current
-// on the calling thread. Shared drawing code reaches them here without asking how the
-// platform finds them. Main thread only, with a canvas context current.
+// The OpenGL entry points beyond OpenGL 1.1 that shared drawing code uses: those for shader
+// programs (OpenGL 2.0 and 3.0) and those for framebuffer objects (OpenGL 3.0), for the
+// context current on the calling thread. Shared code reaches them here without asking how
+// the platform finds them. Main thread only, with a canvas context current.
 #include "platform_gl.h"
 
 namespace Oculomata {
@@ -51,5 +52,34 @@ struct GLProgramCalls {
 
 // The program entry points of the current context (members null where it has none).
 const GLProgramCalls& glProgramCalls();
+
+// The framebuffer-object entry points, each null where the context has none.
+struct GLFramebufferCalls {
+  // glGenFramebuffers.
+  PFNGLGENFRAMEBUFFERSPROC genFramebuffers = nullptr;
+  // glDeleteFramebuffers.
+  PFNGLDELETEFRAMEBUFFERSPROC deleteFramebuffers = nullptr;
+  // glBindFramebuffer.
+  PFNGLBINDFRAMEBUFFERPROC bindFramebuffer = nullptr;
+  // glFramebufferRenderbuffer.
+  PFNGLFRAMEBUFFERRENDERBUFFERPROC framebufferRenderbuffer = nullptr;
+  // glCheckFramebufferStatus.
+  PFNGLCHECKFRAMEBUFFERSTATUSPROC checkFramebufferStatus = nullptr;
+  // glGenRenderbuffers.
+  PFNGLGENRENDERBUFFERSPROC genRenderbuffers = nullptr;
+  // glDeleteRenderbuffers.
+  PFNGLDELETERENDERBUFFERSPROC deleteRenderbuffers = nullptr;
+  // glBindRenderbuffer.
+  PFNGLBINDRENDERBUFFERPROC bindRenderbuffer = nullptr;
+  // glRenderbufferStorage.
+  PFNGLRENDERBUFFERSTORAGEPROC renderbufferStorage = nullptr;
+  // glBlitFramebuffer.
+  PFNGLBLITFRAMEBUFFERPROC blitFramebuffer = nullptr;
+  // True when every entry point above was found.
+  bool complete() const;
+};
+
+// The framebuffer entry points of the current context (members null where it has none).
+const GLFramebufferCalls& glFramebufferCalls();
 
 }  // namespace Oculomata

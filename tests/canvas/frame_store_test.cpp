@@ -2,8 +2,12 @@
 // swaps that leave anything in the back buffer, and flipAfter shows and keeps it.
 #include <GL/gl.h>
 
+#include <functional>
+#include <string>
+
 #include "canvas/frame_store.h"
 #include "canvas_fixture.h"
+#include "core/exception.h"
 #include "platform/aux_buffers.h"
 #include "platform/canvas_properties.h"
 // Last: the X headers define names (None, Bool) that the test framework uses.
@@ -113,4 +117,26 @@ TEST_F(FrameStoreTest, FlipAfterWithoutAuxBuffersShowsAndKeepsTheFrame) {
 TEST_F(FrameStoreTest, TheFrontBufferIsKnownToBeACopyOnSoftwareGlx) {
   ASSERT_NE(AuxFramebuffer::active(), nullptr);
   EXPECT_TRUE(AuxFramebuffer::active()->frontIsCopy);
+}
+
+// Without aux buffers, asking for one is a clear error, not drawing into the back buffer.
+TEST_F(FrameStoreTest, WithoutAuxBuffersAskingForOneIsAClearError) {
+  WithoutAuxBuffers noAux;
+  const std::function<void()> asks[] = {
+      [] { AuxBuffers::selectDraw(AuxBuffers::AUX0); },
+      [] { AuxBuffers::selectRead(AuxBuffers::AUX1); },
+  };
+  for (const auto& ask : asks) {
+    try {
+      ask();
+      ADD_FAILURE() << "no error";
+    } catch (const Exception& e) {
+      EXPECT_NE(e.to_s().find("Auxiliary buffers are not available on this display."), std::string::npos)
+          << e.to_s();
+    }
+  }
+  GLint drawBuffer = 0;
+  glGetIntegerv(GL_DRAW_BUFFER, &drawBuffer);
+  EXPECT_EQ(drawBuffer, GL_BACK);
+  EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }

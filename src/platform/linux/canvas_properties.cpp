@@ -14,12 +14,13 @@
 #include <cstdlib>
 #include <string>
 
-#include "aux_framebuffer.h"
+#include "canvas/aux_framebuffer.h"
 #include "canvas_owner.h"
 #include "desktop_window.h"
 #include "fullscreen_window.h"
 #include "heap_policy.h"
 #include "core/exception.h"
+#include "front_copy.h"
 #include "lost_server.h"
 #include "mode_guardian.h"
 #include "platform/ending.h"
@@ -42,6 +43,7 @@ struct APICanvasProperties::Impl {
   double refreshRate = 60.0;
   SwapPacer pacer;
   AuxFramebuffer aux;
+  WindowFrontCopy front;
   bool created = false;
   Impl* olderOpen = nullptr;  // the canvas opened before this one and still open
   pid_t owner = 0;            // the process that opened it (a forked child is not)
@@ -200,7 +202,7 @@ void takeScreen(APICanvasProperties::Impl& s) {
   if (!s.context) fail("Failed to create an OpenGL context on the X display " + displayName() + ".");
   if (!current) fail("Failed to make the OpenGL context current on the X display " + displayName() + ".");
   s.aux.create(s.width, s.height);
-  s.aux.attachWindow(d, window);
+  s.front.attach(s.aux, d, window);
   AuxFramebuffer::activate(&s.aux);
   s.pacer.start(d, s.screen, window, s.refreshRate);
   linkOpen(&s);

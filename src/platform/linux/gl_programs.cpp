@@ -1,4 +1,5 @@
-// Program entry points on Linux: libOpenGL exports them, so they are taken as they are.
+// Program and framebuffer entry points on Linux: libOpenGL exports them, so they are taken
+// as they are.
 #include "platform/gl_programs.h"
 
 namespace Oculomata {
@@ -24,6 +25,24 @@ const GLProgramCalls& glProgramCalls() {
     c.enableVertexAttribArray = glEnableVertexAttribArray;
     c.disableVertexAttribArray = glDisableVertexAttribArray;
     c.bindBuffer = glBindBuffer;
+    return c;
+  }();
+  return calls;
+}
+
+const GLFramebufferCalls& glFramebufferCalls() {
+  static const GLFramebufferCalls calls = [] {
+    GLFramebufferCalls c;
+    c.genFramebuffers = glGenFramebuffers;
+    c.deleteFramebuffers = glDeleteFramebuffers;
+    c.bindFramebuffer = glBindFramebuffer;
+    c.framebufferRenderbuffer = glFramebufferRenderbuffer;
+    c.checkFramebufferStatus = glCheckFramebufferStatus;
+    c.genRenderbuffers = glGenRenderbuffers;
+    c.deleteRenderbuffers = glDeleteRenderbuffers;
+    c.bindRenderbuffer = glBindRenderbuffer;
+    c.renderbufferStorage = glRenderbufferStorage;
+    c.blitFramebuffer = glBlitFramebuffer;
     return c;
   }();
   return calls;

@@ -4,10 +4,9 @@
 #include <sys/prctl.h>
 #include <time.h>
 
-#include <cmath>
 #include <cstring>
 
-#include "swap_check.h"
+#include "platform/virtual_retrace.h"
 #include "x_error_trap.h"
 
 namespace Oculomata {
@@ -117,9 +116,7 @@ void SwapPacer::swap() {
     lastTick_ = monotonicNow();
     return;
   }
-  const uint64_t now = monotonicNow();
-  const double ticks = std::floor(static_cast<double>(now - origin_) / period_) + 1.0;
-  lastTick_ = origin_ + static_cast<uint64_t>(std::llround(ticks * period_));
+  lastTick_ = nextVirtualTick(origin_, monotonicNow(), period_);
   waitUntil(lastTick_, spinWindow_, slept_, spun_);
 }
 

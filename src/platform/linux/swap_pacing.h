@@ -1,9 +1,10 @@
 #pragma once
 // Pacing of buffer swaps. Where the GLX extension string offers swap control, a swap
 // interval of one retrace is asked for (with X errors trapped), and a few timed swaps show
-// whether the display really paces them (swap_check); if so it does. Otherwise swaps are paced by a virtual retrace clock: ticks at the mode's rate
-// from the moment the context was made, and a swap returns at the first tick after it
-// finished, as on a display that waits for its vertical retrace: the wait sleeps with
+// whether the display really paces them (platform/virtual_retrace); if so it does.
+// Otherwise swaps are paced by a virtual retrace clock (platform/virtual_retrace): ticks at
+// the mode's rate from the moment the context was made, and a swap returns at the first
+// tick after it finished, as on a display that waits for its vertical retrace: the wait sleeps with
 // the finest timer slack and spins only the last stretch, as long as recent wake-ups
 // have been late (spin_window). Main thread only.
 #include <X11/Xlib.h>

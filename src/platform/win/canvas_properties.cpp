@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include "application.h"
+#include "canvas/aux_framebuffer.h"
 #include "gl_extensions.h"
 #include "swap_pacing.h"
 
@@ -20,6 +21,7 @@ struct APICanvasProperties::Impl {
   int depth = 0;
   double refresh = 0;
   SwapPacer pacer;
+  AuxFramebuffer aux;
   Impl* olderOpen = nullptr;  // the canvas opened before this one and still open
 
   // Frees what a set-up made (all of it, or what it made before it failed); the mode change
@@ -53,13 +55,20 @@ void APICanvasProperties::Impl::discardPartial() {
   unlinkOpen(this);
   if (context_) {
     const bool current = wglGetCurrentContext() == context_;
-    if (current) wglMakeCurrent(nullptr, nullptr);
+    if (current) {
+      aux.destroy();
+      wglMakeCurrent(nullptr, nullptr);
+    }
+    GLExtensions::forgetContext(context_);
     wglDeleteContext(context_);
     context_ = nullptr;
     // A failed wglMakeCurrent leaves no context current either.
-    if ((current || !wglGetCurrentContext()) && newestOpen)
+    if ((current || !wglGetCurrentContext()) && newestOpen) {
       wglMakeCurrent(newestOpen->dc_, newestOpen->context_);
+      AuxFramebuffer::activate(&newestOpen->aux);
+    }
   }
+  if (AuxFramebuffer::active() == &aux) AuxFramebuffer::activate(nullptr);
   if (dc_) {
     ReleaseDC(window_, dc_);
     dc_ = nullptr;
@@ -139,6 +148,8 @@ void APICanvasProperties::generateCanvasInstance(int width, int height, int dept
   s.height = GetSystemMetrics(SM_CYSCREEN);
   s.depth = depth;
   s.refresh = refresh;
+  s.aux.create(s.width, s.height);
+  AuxFramebuffer::activate(&s.aux);
   s.pacer.start(s.dc_, refresh);
   s.created_ = true;
   linkOpen(&s);
@@ -167,7 +178,6 @@ void APICanvasProperties::flip() {
 void APICanvasProperties::destroyCanvasInstance() {
   Impl& s = *impl_;
   if (!s.created_) return;
-  GLExtensions::forgetContext(s.context_);
   s.discardPartial();
   s.created_ = false;
 }

@@ -1,45 +1,87 @@
-// Program entry points on Windows: opengl32 exports OpenGL 1.1 only, so they are fetched
-// through WGL for the current context, once per context.
+// Program and framebuffer entry points on Windows: opengl32 exports OpenGL 1.1 only, so they
+// are fetched through WGL for the current context, once per context.
 #include "platform/gl_programs.h"
+
+#include "gl_extensions.h"
 
 namespace Oculomata {
 
 namespace {
 // The context the cached entry points belong to, and the cache. Main thread only.
 HGLRC cachedContext = nullptr;
-GLProgramCalls cached;
+GLProgramCalls cachedPrograms;
+GLFramebufferCalls cachedFramebuffers;
 
+// Fetches name, or where the driver lacks it, extName (null for none).
 template <typename F>
-void fetch(F& f, const char* name) {
-  f = reinterpret_cast<F>(reinterpret_cast<void (*)()>(wglGetProcAddress(name)));
+void fetch(F& f, const char* name, const char* extName = nullptr) {
+  PROC p = wglGetProcAddress(name);
+  if (!p && extName) p = wglGetProcAddress(extName);
+  f = reinterpret_cast<F>(reinterpret_cast<void (*)()>(p));
+}
+
+void fetchPrograms(GLProgramCalls& c) {
+  fetch(c.createShader, "glCreateShader");
+  fetch(c.shaderSource, "glShaderSource");
+  fetch(c.compileShader, "glCompileShader");
+  fetch(c.getShaderiv, "glGetShaderiv");
+  fetch(c.deleteShader, "glDeleteShader");
+  fetch(c.createProgram, "glCreateProgram");
+  fetch(c.attachShader, "glAttachShader");
+  fetch(c.bindAttribLocation, "glBindAttribLocation");
+  fetch(c.linkProgram, "glLinkProgram");
+  fetch(c.getProgramiv, "glGetProgramiv");
+  fetch(c.deleteProgram, "glDeleteProgram");
+  fetch(c.useProgram, "glUseProgram");
+  fetch(c.getUniformLocation, "glGetUniformLocation");
+  fetch(c.uniform4f, "glUniform4f");
+  fetch(c.vertexAttribIPointer, "glVertexAttribIPointer");
+  fetch(c.enableVertexAttribArray, "glEnableVertexAttribArray");
+  fetch(c.disableVertexAttribArray, "glDisableVertexAttribArray");
+  fetch(c.bindBuffer, "glBindBuffer");
+}
+
+void fetchFramebuffers(GLFramebufferCalls& c) {
+  fetch(c.genFramebuffers, "glGenFramebuffers", "glGenFramebuffersEXT");
+  fetch(c.deleteFramebuffers, "glDeleteFramebuffers", "glDeleteFramebuffersEXT");
+  fetch(c.bindFramebuffer, "glBindFramebuffer", "glBindFramebufferEXT");
+  fetch(c.framebufferRenderbuffer, "glFramebufferRenderbuffer", "glFramebufferRenderbufferEXT");
+  fetch(c.checkFramebufferStatus, "glCheckFramebufferStatus", "glCheckFramebufferStatusEXT");
+  fetch(c.genRenderbuffers, "glGenRenderbuffers", "glGenRenderbuffersEXT");
+  fetch(c.deleteRenderbuffers, "glDeleteRenderbuffers", "glDeleteRenderbuffersEXT");
+  fetch(c.bindRenderbuffer, "glBindRenderbuffer", "glBindRenderbufferEXT");
+  fetch(c.renderbufferStorage, "glRenderbufferStorage", "glRenderbufferStorageEXT");
+  fetch(c.blitFramebuffer, "glBlitFramebuffer", "glBlitFramebufferEXT");
+}
+
+// Makes the cache that of the current context.
+void follow() {
+  HGLRC current = wglGetCurrentContext();
+  if (current == cachedContext) return;
+  cachedPrograms = GLProgramCalls();
+  cachedFramebuffers = GLFramebufferCalls();
+  cachedContext = current;
+  if (!current) return;
+  fetchPrograms(cachedPrograms);
+  fetchFramebuffers(cachedFramebuffers);
 }
 }  // namespace
 
 const GLProgramCalls& glProgramCalls() {
-  HGLRC current = wglGetCurrentContext();
-  if (current == cachedContext) return cached;
-  cached = GLProgramCalls();
-  cachedContext = current;
-  if (!current) return cached;
-  fetch(cached.createShader, "glCreateShader");
-  fetch(cached.shaderSource, "glShaderSource");
-  fetch(cached.compileShader, "glCompileShader");
-  fetch(cached.getShaderiv, "glGetShaderiv");
-  fetch(cached.deleteShader, "glDeleteShader");
-  fetch(cached.createProgram, "glCreateProgram");
-  fetch(cached.attachShader, "glAttachShader");
-  fetch(cached.bindAttribLocation, "glBindAttribLocation");
-  fetch(cached.linkProgram, "glLinkProgram");
-  fetch(cached.getProgramiv, "glGetProgramiv");
-  fetch(cached.deleteProgram, "glDeleteProgram");
-  fetch(cached.useProgram, "glUseProgram");
-  fetch(cached.getUniformLocation, "glGetUniformLocation");
-  fetch(cached.uniform4f, "glUniform4f");
-  fetch(cached.vertexAttribIPointer, "glVertexAttribIPointer");
-  fetch(cached.enableVertexAttribArray, "glEnableVertexAttribArray");
-  fetch(cached.disableVertexAttribArray, "glDisableVertexAttribArray");
-  fetch(cached.bindBuffer, "glBindBuffer");
-  return cached;
+  follow();
+  return cachedPrograms;
+}
+
+const GLFramebufferCalls& glFramebufferCalls() {
+  follow();
+  return cachedFramebuffers;
+}
+
+void GLExtensions::forgetContext(HGLRC context) {
+  if (context != cachedContext) return;
+  cachedPrograms = GLProgramCalls();
+  cachedFramebuffers = GLFramebufferCalls();
+  cachedContext = nullptr;
 }
 
 }  // namespace Oculomata

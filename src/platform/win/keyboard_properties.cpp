@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "enter_keys.h"
-#include "message_events.h"
+#include "input_event_source.h"
 #include "key_bindings.h"
 #include "experiment/data_file.h"
 #include "platform/input_properties.h"

@@ -3,9 +3,10 @@
 
 #include <mmsystem.h>
 
-#include <cmath>
+#include <vector>
 
 #include "gl_extensions.h"
+#include "platform/virtual_retrace.h"
 
 #ifndef CREATE_WAITABLE_TIMER_HIGH_RESOLUTION
 #define CREATE_WAITABLE_TIMER_HIGH_RESOLUTION 0x00000002
@@ -33,19 +34,21 @@ void SwapPacer::start(HDC dc, double rate) {
   if (rate <= 0 || frequency_ <= 0) rate = 60.0;
   period_ = frequency_ / rate;
   virtual_ = true;
+  // Swap control is trusted only once timed swaps show that it paces them. Each swap
+  // clears the back buffer first, so a driver cannot skip it.
   if (GLExtensions::setSwapInterval(1)) {
-    // After one swap to settle, four swaps take at least three retraces on a display that
-    // waits for them; a display that does not is much faster.
+    std::vector<uint64_t> stamps;
     glClear(GL_COLOR_BUFFER_BIT);
     SwapBuffers(dc_);
     glFinish();
-    const int64_t before = counterNow();
-    for (int i = 0; i < 4; ++i) {
+    stamps.push_back(static_cast<uint64_t>(counterNow()));
+    for (int i = 0; i < kCheckedSwaps; ++i) {
       glClear(GL_COLOR_BUFFER_BIT);
       SwapBuffers(dc_);
+      glFinish();
+      stamps.push_back(static_cast<uint64_t>(counterNow()));
     }
-    glFinish();
-    virtual_ = static_cast<double>(counterNow() - before) < 2.5 * period_;
+    virtual_ = !swapsWaitForRetrace(stamps, period_);
   }
   if (virtual_) prepareSleep();
   origin_ = counterNow();
@@ -111,9 +114,8 @@ void SwapPacer::swap() {
     return;
   }
   glFinish();
-  const double elapsed = static_cast<double>(counterNow() - origin_);
-  const double ticks = std::floor(elapsed / period_) + 1.0;
-  lastTick_ = origin_ + static_cast<int64_t>(ticks * period_);
+  lastTick_ = static_cast<int64_t>(
+      nextVirtualTick(static_cast<uint64_t>(origin_), static_cast<uint64_t>(counterNow()), period_));
   waitUntil(lastTick_);
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // Pacing of buffer swaps. A swap interval of one retrace is asked for; a few timed swaps
-// then show whether the display really waits for its retrace. Where it does not (no swap
-// control, or a virtual display), swaps are paced by a virtual retrace clock: ticks at the
+// then show whether the display really waits for its retrace (platform/virtual_retrace, the
+// same check as on Linux). Where it does not (no swap control, or a virtual display), swaps
+// are paced by a virtual retrace clock (platform/virtual_retrace): ticks at the
 // mode's rate from the moment pacing started, and a swap returns at the first tick after it
 // finished. The wait sleeps on a high-resolution waitable timer (or, where the system has
 // none, with the system timer period raised to 1 ms while pacing runs) until the spin window

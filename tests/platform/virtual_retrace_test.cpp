@@ -1,10 +1,11 @@
-// Whether timed swaps show a display that waits for its retrace.
+// Whether timed swaps show a display that waits for its retrace, and the ticks of the
+// virtual retrace clock.
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <vector>
 
-#include "swap_check.h"
+#include "platform/virtual_retrace.h"
 
 using namespace Oculomata;
 
@@ -35,4 +36,25 @@ TEST(SwapCheck, OnlySwapsThatWaitForTheRetraceAreTrusted) {
   };
   for (const auto& c : cases) EXPECT_EQ(swapsWaitForRetrace(c.times, T), c.waits) << c.name;
   EXPECT_FALSE(swapsWaitForRetrace(stamps({T, 2 * T, 3 * T, 4 * T, 5 * T, 6 * T}), 0.0)) << "no period";
+}
+
+TEST(VirtualRetrace, ASwapReturnsAtTheFirstTickAfterIt) {
+  const double T = 1e9 / 60.0;  // 16,666,666.67 ns
+  const uint64_t origin = 5000000000ull;
+  const struct {
+    const char* name;
+    uint64_t now;
+    double period;
+    uint64_t tick;
+  } cases[] = {
+      {"at the origin (rounded to the nearest unit)", origin, T, origin + 16666667},
+      {"just after it", origin + 1, T, origin + 16666667},
+      {"on a tick: the next one", origin + 16666667, T, origin + 33333333},
+      {"between ticks", origin + 40000000, T, origin + 50000000},
+      {"far on, without drift", origin + 3600000000000ull, T, origin + 3600016666667ull},
+      {"before the origin", origin - 1000, T, origin + 16666667},
+      {"a whole period in counter ticks", origin + 100, 10.0, origin + 110},
+      {"no period", origin + 7, 0.0, origin + 7},
+  };
+  for (const auto& c : cases) EXPECT_EQ(nextVirtualTick(origin, c.now, c.period), c.tick) << c.name;
 }

@@ -1,6 +1,8 @@
-// Judging from their times whether swaps waited for the retrace.
-#include "swap_check.h"
+// Judging from their times whether swaps waited for the retrace, and the ticks of the
+// virtual retrace clock.
+#include "platform/virtual_retrace.h"
 
+#include <cmath>
 #include <cstddef>
 
 namespace Oculomata {
@@ -12,6 +14,13 @@ bool swapsWaitForRetrace(const std::vector<uint64_t>& stamps, double period) {
   const double swaps = static_cast<double>(stamps.size() - 1);
   const double elapsed = static_cast<double>(stamps.back() - stamps.front());
   return elapsed >= (swaps - 2.5) * period;
+}
+
+uint64_t nextVirtualTick(uint64_t origin, uint64_t now, double period) {
+  if (!(period > 0)) return now;
+  const double elapsed = now > origin ? static_cast<double>(now - origin) : 0.0;
+  const double ticks = std::floor(elapsed / period) + 1.0;
+  return origin + static_cast<uint64_t>(std::llround(ticks * period));
 }
 
 }  // namespace Oculomata

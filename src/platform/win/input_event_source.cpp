@@ -1,6 +1,6 @@
 // Key and button messages into the event queue, stamped with the performance counter when
 // the pump takes them; and the pump run on request of the event queue.
-#include "message_events.h"
+#include "input_event_source.h"
 
 #include "input/input_events.h"
 #include "input/keyboard.h"
