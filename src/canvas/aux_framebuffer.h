@@ -1,4 +1,5 @@
 #pragma once
+// Private to the library: not installed, not part of <oculomata.h>.
 // The extra colour buffers of a canvas (platform/aux_buffers.h) on drivers without auxiliary
 // buffers: one framebuffer object of the display's size with two RGBA8 colour renderbuffers
 // (attachment 0 is AUX0, attachment 1 is AUX1), made through the context's framebuffer entry

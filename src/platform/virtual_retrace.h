@@ -1,4 +1,5 @@
 #pragma once
+// Private to the library: not installed, not part of <oculomata.h>.
 // The arithmetic of swap pacing that every platform shares; pure, no OS calls, times in one
 // unit of the caller's (ns, or counter ticks).
 //
