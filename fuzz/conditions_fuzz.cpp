@@ -77,12 +77,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     table = Conditions::load(path);
   } catch (const Oculomata::Exception& e) {
     check(!e.message().empty());
-    // The same text, parsed without the file, fails the same way.
+    // A file whose last line has no line end may have been cut off, and is refused; text
+    // from code is not. Otherwise the same text, parsed without the file, fails the same way.
+    const bool cut = e.message().find("the last line has no line end") != std::string::npos;
+    check(!cut || text.empty() || text.back() != '\n');
     try {
       Conditions::parse(text, path);
-      check(false);
+      check(cut);
     } catch (const Oculomata::Exception& again) {
-      check(again.message() == e.message());
+      check(cut || again.message() == e.message());
     }
     return 0;
   }
