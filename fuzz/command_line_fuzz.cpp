@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/arguments.h"
+#include "process/arguments.h"
 
 namespace {
 
