@@ -148,15 +148,16 @@ void watchForSignals(int fd) {
   for (int s : kSignals) sigaddset(&set, s);
   pthread_sigmask(SIG_BLOCK, &set, nullptr);  // the handler runs on the program's threads
   for (;;) {
+    // Looked at first too: a signal may have come before the pipe was there to say so.
+    const int sig = pendingSignal.load();
+    int none = kNobody;
+    if (sig != 0 && openCanvases.load() == 0 && claimedBy.compare_exchange_strong(none, kListener))
+      endOnThisThread(sig);
     pollfd p{fd, POLLIN, 0};
     if (poll(&p, 1, -1) < 0 && errno != EINTR) return;
     char drain[16];
     while (read(fd, drain, sizeof drain) > 0) {
     }
-    const int sig = pendingSignal.load();
-    if (sig == 0 || openCanvases.load() > 0) continue;
-    int none = kNobody;
-    if (claimedBy.compare_exchange_strong(none, kListener)) endOnThisThread(sig);
   }
 }
 
