@@ -10,7 +10,7 @@
 // Without a canvas: each opens a data file "plain", commits 3 rows and writes "ready <csv>"
 //   exit           then calls exit(0) with the file open
 //   exit-unwinding then calls exit(3) from a destructor while an exception unwinds
-//   idle           then reads standard input to its end, and again, for ever (a signal ends it)
+//   idle           then sleeps for ever (a signal ends it)
 #include <unistd.h>
 
 #include <cstdlib>
@@ -61,9 +61,9 @@ void withoutCanvas(const std::string& mode) {
     ExitWhileUnwinding e;
     throw Exception("unwinding");
   }
-  char buf[64];
-  for (;;)
-    if (read(0, buf, sizeof buf) <= 0) sleep(1);
+  // Short sleeps, not one blocking read: ThreadSanitizer runs a signal's handler only once
+  // the call it came in leaves, and a read of a quiet pipe never does.
+  for (;;) usleep(20000);
 }
 
 void withCanvas(const std::string& mode) {
