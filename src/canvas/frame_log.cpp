@@ -99,9 +99,10 @@ void FrameLog::clear() {
 }
 
 bool FrameLog::write(const std::string& path, std::string& reason) const {
-  // The old file is replaced only by a complete new one.
+  // The old file is replaced only by a complete new one; a new one is the owner's alone, as
+  // the session's data files are.
   APIFileReplacement out;
-  std::FILE* f = out.open(path);
+  std::FILE* f = out.open(path, true);
   if (!f) {
     reason = std::strerror(errno);
     return false;

@@ -3,6 +3,7 @@
 
 #include <charconv>
 #include <chrono>
+#include <cstdio>
 #include <ctime>
 #include <exception>
 
@@ -89,6 +90,9 @@ std::string DataFile::State::finish(const std::string& how) {
   open = false;
   ending = how;
   std::string first, reason;
+  if (!file.isOnDisk(reason))
+    first = "cannot sync \"" + csvPath + "\": " + reason + "; its " + std::to_string(rows) +
+            " rows are no longer on disk";
   if (!file.sync(reason) && first.empty()) first = "cannot sync \"" + csvPath + "\": " + reason;
   if (!file.close(reason) && first.empty()) first = "cannot close \"" + csvPath + "\": " + reason;
   endTime = SessionRecord::isoNow();
@@ -116,7 +120,7 @@ DataFile::DataFile(const std::string& name, const std::vector<std::string>& colu
     : state_(std::make_shared<State>()), uncaught_(std::uncaught_exceptions()) {
   State& s = *state_;
   if (!isValidId(name))
-    fail("the name " + quoted(name) + " is not valid: it must be 1 to 64 letters, digits, '-' and '_'");
+    fail("the name " + quoted(name) + " is not valid: it must be 1 to 64 ASCII letters, digits, '-' and '_'");
   if (columns.empty()) fail("a data file needs at least one column");
   for (size_t i = 0; i < columns.size(); ++i) {
     if (columns[i].empty()) fail("column " + std::to_string(i + 1) + " has an empty name");
@@ -151,37 +155,46 @@ DataFile::DataFile(const std::string& name, const std::vector<std::string>& colu
     s.framesPath = stem + ".frames.csv";
     break;
   }
-  std::string header;
-  for (size_t i = 0; i < columns.size(); ++i) {
-    if (i) header += ',';
-    appendCell(header, columns[i]);
-  }
-  header += "\r\n";
-  if (!s.file.append(header.data(), header.size(), reason) || !s.file.sync(reason)) {
-    s.file.close(reason);
-    APIRowFile::remove(s.csvPath);
-    fail("cannot write \"" + s.csvPath + "\": " + reason);
-  }
-  APIRowFile::syncFolder(s.folder);
-  s.opened.update();
-  s.startTime = SessionRecord::isoNow();
-  s.variablesAtOpening = SessionRecord::consoleVariables();
-  s.screen = SessionRecord::screen(s.opened);
-  s.open = true;
-  const std::string recordError = SessionRecord::write(s);
-  if (!recordError.empty()) {
+  // From here on a failed opening removes what it made: no CSV stays without its record.
+  bool recordWritten = false;
+  try {
+    std::string header;
+    for (size_t i = 0; i < columns.size(); ++i) {
+      if (i) header += ',';
+      appendCell(header, columns[i]);
+    }
+    header += "\r\n";
+    if (!s.file.append(header.data(), header.size(), reason) || !s.file.sync(reason))
+      fail("cannot write \"" + s.csvPath + "\": " + reason);
+    APIRowFile::syncFolder(s.folder);
+    s.opened.update();
+    s.startTime = SessionRecord::isoNow();
+    s.variablesAtOpening = SessionRecord::consoleVariables();
+    s.screen = SessionRecord::screen(s.opened);
+    s.open = true;
+    const std::string recordError = SessionRecord::write(s);
+    if (!recordError.empty()) fail(recordError);
+    recordWritten = true;
+    OpenDataFiles::add(state_);
+  } catch (...) {
     s.open = false;
     s.file.close(reason);
-    fail(recordError);
+    APIRowFile::remove(s.csvPath);
+    if (recordWritten) APIRowFile::remove(s.jsonPath);
+    APIRowFile::syncFolder(s.folder);
+    throw;
   }
-  OpenDataFiles::add(state_);
 }
 
 DataFile::~DataFile() {
+  // A destructor cannot throw: a failed close is said on standard error, so that it is
+  // not lost (the record, where it could be written, says how far the file got).
   try {
     close(std::uncaught_exceptions() > uncaught_ ? "error" : "completed");
+  } catch (const Exception& e) {
+    std::fprintf(stderr, "%s\n", e.to_s().c_str());
   } catch (...) {
-    // A destructor reports nothing; the record says how far the file got.
+    std::fprintf(stderr, "Oculomata: the data file \"%s\" could not be closed.\n", state_->csvPath.c_str());
   }
 }
 
@@ -244,14 +257,20 @@ void DataFile::commit() {
     guard.lock();
   }
   if (!s.open) fail("commit() after \"" + s.csvPath + "\" was closed");
+  std::string reason;
+  // A file whose name is gone (its folder deleted) takes writes that reach no readable file.
+  if (!s.file.isOnDisk(reason))
+    fail("row " + std::to_string(s.rows + 1) + " could not be written to \"" + s.csvPath + "\": " + reason +
+         "; the " + std::to_string(s.rows) + " rows committed before it are no longer on disk");
   std::string row;
   row.reserve(16 * s.columns.size());
   for (size_t i = 0; i < s.columns.size(); ++i) {
     if (i) row += ',';
     if (s.cellSet[i]) appendCell(row, s.cells[i]);
   }
+  // One empty cell alone would be a blank line, which CSV readers skip: it is quoted.
+  if (row.empty()) row = "\"\"";
   row += "\r\n";
-  std::string reason;
   if (!s.file.append(row.data(), row.size(), reason))
     fail("row " + std::to_string(s.rows + 1) + " could not be written to \"" + s.csvPath + "\": " + reason +
          "; the " + std::to_string(s.rows) + " rows before it are intact");

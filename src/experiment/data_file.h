@@ -3,12 +3,19 @@
 // time, with a JSON record beside it that says what produced it and how the session ended.
 //
 // The files are `<working folder>/data/<name>_<participant>_s<session>_<YYYY-MM-DD_HHMMSS>`
-// .csv and .json (the working folder is the user area once the framework has started); a
-// stem that is taken gets "_2", "_3" ... so no file is ever overwritten. commit() hands the
-// whole row to the kernel in one write, so a killed program loses no committed row. The
-// record is written at opening (ending "running") and at closing, each time to a temporary
-// file renamed over the old one. Closing also saves the default canvas's frame log beside
-// them as `<stem>.frames.csv` when it is recording.
+// .csv and .json (the working folder is the user area once the framework has started); the
+// time in the name is the local time of the opening, while the record's times are UTC. A
+// stem that is taken gets "_2", "_3" ... so no file is ever overwritten; all three files are
+// the owner's alone. commit() hands the whole row to the kernel in one write, so a killed
+// program loses no committed row; a file whose name is gone (its folder deleted) fails the
+// next commit. The record is written at opening (ending "running") and at closing, each time
+// to a temporary file renamed over the old one; an opening that fails leaves no file behind.
+// Closing also saves the default canvas's frame log beside them as `<stem>.frames.csv` when
+// it is recording.
+//
+// Files still open when the program ends through exit() are closed then ("completed", or
+// "error" while an exception unwinds); a terminating signal closes them as "signal", with a
+// canvas open or not (platform/signal_endings.h).
 //
 // Threads: one thread uses a data file; the framework's ending paths may close it from
 // another (each file has its own lock).
@@ -24,9 +31,10 @@ namespace Oculomata {
 class DataFile {
 public:
   // Opens a new data file with these columns (names unique and not empty); name is 1 to 64
-  // letters, digits, '-' and '_'. Throws "DATA FILE ERROR" naming the fault.
+  // ASCII letters, digits, '-' and '_'. Throws "DATA FILE ERROR" naming the fault.
   DataFile(const std::string& name, const std::vector<std::string>& columns);
-  // Closes the file ("completed", or "error" while an exception unwinds); never throws.
+  // Closes the file ("completed", or "error" while an exception unwinds); never throws: a
+  // failure is said on standard error.
   ~DataFile();
   DataFile(const DataFile&) = delete;
   DataFile& operator=(const DataFile&) = delete;
@@ -39,8 +47,9 @@ public:
   DataFile& set(const std::string& column, bool value);
   DataFile& set(const std::string& column, const std::string& value);
   DataFile& set(const std::string& column, const char* value);
-  // Writes the row (cells not set are empty) with one write, and starts an empty one. A
-  // failed write throws, and the rows written before stay intact.
+  // Writes the row (cells not set are empty; a row of one empty cell is `""`, not a blank
+  // line) with one write, and starts an empty one. A failed write throws, and the rows
+  // written before stay intact; a file removed from the disk throws saying so.
   void commit();
   // Adds or replaces a key of the record's "meta" object (written at closing).
   void setMeta(const std::string& key, const std::string& value);
@@ -49,6 +58,8 @@ public:
   // Syncs each committed row to the disk (fdatasync) from now on, or not.
   void setDurable(bool durable);
   // Closes as "completed": syncs the rows, saves the frame log, writes the final record.
+  // Throws when any of them fails (a file removed from the disk among them), after doing the
+  // rest.
   void close();
   // Closes recording how the session ended: "completed", "escape", "error" or "signal".
   void close(const std::string& ending);

@@ -1,9 +1,14 @@
-// The data files open in the process, for the ending paths that close them.
+// The data files open in the process, for the ending paths that close them: the
+// framework's endings, and exit().
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
 #include <thread>
 
 #include "experiment/data_file_state.h"
+#include "platform/signal_endings.h"
 
 namespace Oculomata {
 
@@ -17,13 +22,54 @@ Registry& registry() {
   static Registry* r = new Registry;  // never destroyed: endings may run during exit
   return *r;
 }
+
+// Takes a mutex, trying in turns for about a second (a plain mutex: timed locks escape
+// ThreadSanitizer); false when it stays held.
+template <class Lock>
+bool lockBounded(Lock& guard) {
+  for (int i = 0; i < 200 && !guard.try_lock(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  return guard.owns_lock();
+}
+
+// Closes every open file this process opened, recording ending; failures are said on
+// standard error when report is set. Files a forked child holds copies of are its parent's.
+void closeAll(const char* ending, bool report) noexcept {
+  try {
+    std::vector<std::shared_ptr<DataFile::State>> files;
+    {
+      Registry& r = registry();
+      std::unique_lock<std::mutex> guard(r.lock, std::defer_lock);
+      if (!lockBounded(guard)) return;
+      files.swap(r.files);
+    }
+    for (const auto& f : files) {
+      // A commit in progress ends within its one write; a thread stuck longer is not waited for.
+      std::unique_lock<std::mutex> guard(f->lock, std::defer_lock);
+      if (!lockBounded(guard) || !f->file.isThisProcess()) continue;
+      const std::string error = f->finish(ending);
+      if (report && !error.empty()) std::fprintf(stderr, "Oculomata: %s\n", error.c_str());
+    }
+  } catch (...) {
+    // The program is ending; what could be written is written.
+  }
+}
+
+// A program that ends through exit() with files open: they close as the destructor would.
+void closeAtExit() { closeAll(std::uncaught_exceptions() > 0 ? "error" : "completed", true); }
 }  // namespace
 
 namespace OpenDataFiles {
 void add(const std::shared_ptr<DataFile::State>& s) {
   Registry& r = registry();
-  std::lock_guard<std::mutex> guard(r.lock);
-  r.files.push_back(s);
+  {
+    std::lock_guard<std::mutex> guard(r.lock);
+    r.files.push_back(s);
+  }
+  static const bool registered = std::atexit(closeAtExit) == 0;
+  (void)registered;
+  // A terminating signal closes the files too, with a canvas open or not (again in a child
+  // forked since, which starts with the default actions).
+  SignalEndings::install();
 }
 
 void remove(const DataFile::State* s) {
@@ -36,32 +82,7 @@ void remove(const DataFile::State* s) {
 }  // namespace OpenDataFiles
 
 namespace SessionEnding {
-void closeDataFiles(const char* ending) noexcept {
-  try {
-    std::vector<std::shared_ptr<DataFile::State>> files;
-    {
-      Registry& r = registry();
-      std::unique_lock<std::mutex> guard(r.lock, std::try_to_lock);
-      for (int i = 0; i < 200 && !guard.owns_lock(); ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        guard.try_lock();
-      }
-      if (!guard.owns_lock()) return;
-      files.swap(r.files);
-    }
-    for (const auto& f : files) {
-      // A commit in progress ends within its one write; a thread stuck longer is not waited for.
-      std::unique_lock<std::mutex> guard(f->lock, std::try_to_lock);
-      for (int i = 0; i < 200 && !guard.owns_lock(); ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        guard.try_lock();
-      }
-      if (guard.owns_lock()) f->finish(ending);
-    }
-  } catch (...) {
-    // The program is ending; what could be written is written.
-  }
-}
+void closeDataFiles(const char* ending) noexcept { closeAll(ending, false); }
 }  // namespace SessionEnding
 
 }  // namespace Oculomata

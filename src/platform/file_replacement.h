@@ -21,8 +21,10 @@ public:
   // are kept). Where the target cannot be replaced (it is not a plain file, or its folder
   // refuses new files while the file may be written), the target itself is opened and
   // truncated instead. Null when nothing can be opened, or when the target exists and may
-  // not be written.
-  std::FILE* open(const std::string& path);
+  // not be written. A file made new is readable and writable by its owner only when
+  // ownerOnly is set, else as the system makes new files (0666 less the umask); Windows
+  // leaves access to the folder's inherited list either way.
+  std::FILE* open(const std::string& path, bool ownerOnly = false);
   // Flushes, syncs and closes the file, checking each, puts the temporary file in the
   // target's place and syncs the folder. False on any failure, after which the target is as it was (unless it
   // was written in place) and no temporary file is left.

@@ -32,6 +32,13 @@ public:
   bool close(std::string& reason);
   // Whether a file is open.
   bool isOpen() const { return fd_ >= 0; }
+  // Whether the open file still has a name on the disk. False with the reason once every
+  // name it had is gone (the file or its folder was deleted): what is written after that
+  // reaches no file anyone can read. True when the file is closed or the system cannot tell.
+  bool isOnDisk(std::string& reason) const;
+  // Whether this process created the file (false in a child forked since, which holds a
+  // copy of its parent's descriptor).
+  bool isThisProcess() const;
 
   // Makes folder, owner-only, when it is missing; false with the reason when it can be
   // neither found nor made.
@@ -50,6 +57,7 @@ public:
 private:
   int fd_ = -1;
   long long size_ = 0;  // bytes written so far
+  long long owner_ = 0;  // the process that created the file
 };
 
 // The machine's name and its operating system (name, release, architecture).

@@ -98,7 +98,7 @@ std::string helpFor(const std::string& program) {
   }
   out +=
       "Arguments:\n"
-      "  --participant ID  the participant: 1 to 64 letters, digits, '-' and '_'\n"
+      "  --participant ID  the participant: 1 to 64 ASCII letters, digits, '-' and '_'\n"
       "                    (else $OCULOMATA_PARTICIPANT, else \"anonymous\")\n"
       "  --session N       the session number, 1 to 999999 (else $OCULOMATA_SESSION, else 1)\n"
       "  --help            prints this text and ends\n"
@@ -188,7 +188,7 @@ Reading read(const std::vector<std::string>& args, const char* participantVariab
       r.action = Reading::BAD_VALUE;
       r.text = program + ": the participant ID " + shown(participantText) +
                (participantGiven ? "" : " (from OCULOMATA_PARTICIPANT)") +
-               " is not valid: it must be 1 to 64 letters, digits, '-' and '_'.";
+               " is not valid: it must be 1 to 64 ASCII letters, digits, '-' and '_'.";
       return r;
     }
     r.participant = participantText;

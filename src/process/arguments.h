@@ -25,8 +25,8 @@ public:
   ProgramHelp(const char* shows, const char* keys, const char* variables);
 };
 
-// Whether text may be an ID (of a participant, a data file ...): 1 to 64 letters, digits,
-// '-' and '_'.
+// Whether text may be an ID (of a participant, a data file ...): 1 to 64 ASCII letters,
+// digits, '-' and '_'.
 bool isValidId(const std::string& text);
 
 namespace CommandLine {

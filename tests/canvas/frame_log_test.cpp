@@ -1,6 +1,7 @@
 // Frame onsets and the frame log: onsets lie on the virtual retrace's ticks, the log has
 // one row per flip with what was asked and what happened, and the log's file.
 #include <dirent.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -413,4 +414,25 @@ TEST(FrameLogStore, AFullLogDropsItsOldestRowsAndCountsThem) {
   log.clear();
   EXPECT_EQ(log.size(), 0ul);
   EXPECT_EQ(log.dropped(), 0ul);
+}
+
+// A saved log is the owner's alone, like the data files it is saved beside, whatever the
+// umask lets other files be; a log written over keeps the old file's permissions.
+TEST(FrameLogStore, ANewLogIsTheOwnersAlone) {
+  FrameLog log;
+  log.record(true);
+  log.add(FrameLog::Row{});
+  const std::string path = tempPath("private-frames.csv");
+  std::remove(path.c_str());
+  const mode_t before = umask(022);
+  log.save(path);
+  struct stat st {};
+  ASSERT_EQ(stat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  ASSERT_EQ(chmod(path.c_str(), 0640), 0);
+  log.save(path);
+  ASSERT_EQ(stat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
+  umask(before);
+  std::remove(path.c_str());
 }

@@ -8,6 +8,8 @@
 
 #include "app/arguments.h"
 #include "app/build_info.h"
+#include "core/exception.h"
+#include "experiment/data_file.h"
 #include "session_support.h"
 
 using Oculomata::CommandLine::Reading;
@@ -104,5 +106,19 @@ TEST(Arguments, ProgramsExplainThemselvesAndRefuseWhatTheyDoNotKnow) {
     if (c.status != 0) {
       EXPECT_EQ(out, "") << label;  // errors go to standard error alone
     }
+  }
+}
+
+TEST(Arguments, TheIdRuleSaysTheLettersAreAscii) {
+  const char* rule = "1 to 64 ASCII letters, digits, '-' and '_'";
+  const Reading bad = read({"p", "--participant", "J\xc3\xbcrgen"}, nullptr, nullptr);
+  EXPECT_NE(bad.text.find(rule), std::string::npos) << bad.text;
+  const Reading help = read({"p", "--help"}, nullptr, nullptr);
+  EXPECT_NE(help.text.find("--participant ID  the participant: " + std::string(rule)), std::string::npos) << help.text;
+  try {
+    Oculomata::DataFile f("J\xc3\xbcrgen", {"a"});
+    ADD_FAILURE() << "a name with a non-ASCII letter was taken";
+  } catch (const Oculomata::Exception& e) {
+    EXPECT_NE(e.message().find(rule), std::string::npos) << e.message();
   }
 }

@@ -8,6 +8,8 @@
 
 #include <cmath>
 #include <cstring>
+#include <filesystem>
+#include <functional>
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <random>
@@ -263,4 +265,74 @@ TEST_F(DataFileTest, MillisecondsCountFromTheOpening) {
   EXPECT_EQ(f.ms(open), 0.0);
   EXPECT_DOUBLE_EQ(f.ms(open + Oculomata::Clock(2500000)), 2.5);  // ticks are nanoseconds
   EXPECT_DOUBLE_EQ(f.ms(open - Oculomata::Clock(1000000)), -1.0);
+}
+
+TEST_F(DataFileTest, ARemovedDataFolderFailsTheCommitTheCloseAndTheDestructorSaysSo) {
+  const auto gone = [](const std::string& message) {
+    return message.find("no longer on disk") != std::string::npos;
+  };
+  {
+    DataFile f("gone", {"a"});
+    f.set("a", 1).commit();
+    f.set("a", 2).commit();
+    std::filesystem::remove_all(dataFolder());
+    try {
+      f.set("a", 3).commit();
+      ADD_FAILURE() << "the commit into a removed file succeeded";
+    } catch (const Exception& e) {
+      EXPECT_EQ(e.title(), "DATA FILE ERROR");
+      EXPECT_TRUE(gone(e.message())) << e.message();
+    }
+    try {
+      f.close();
+      ADD_FAILURE() << "the close of a removed file succeeded";
+    } catch (const Exception& e) {
+      EXPECT_TRUE(gone(e.message())) << e.message();
+    }
+    EXPECT_FALSE(f.isOpen());
+  }
+  // Left to the destructor, the failure goes to standard error.
+  testing::internal::CaptureStderr();
+  {
+    DataFile f("gone", {"a"});
+    f.set("a", 1).commit();
+    std::filesystem::remove_all(dataFolder());
+  }
+  const std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(gone(said)) << said;
+  EXPECT_NE(said.find("DATA FILE ERROR"), std::string::npos) << said;
+}
+
+TEST_F(DataFileTest, AnEmptyCellAloneIsARowNotABlankLine) {
+  std::string path;
+  {
+    DataFile f("one", {"x"});
+    f.set("x", "a").commit();
+    f.set("x", "").commit();
+    f.commit();  // not set
+    f.set("x", "b").commit();
+    path = f.path();
+  }
+  EXPECT_EQ(readFile(path), "x\r\na\r\n\"\"\r\n\"\"\r\nb\r\n");
+  const Conditions c = Conditions::load(path);
+  ASSERT_EQ(c.size(), 4u);
+  EXPECT_EQ(c.text(1, "x"), "");
+  EXPECT_EQ(c.text(3, "x"), "b");
+}
+
+TEST_F(DataFileTest, AFailedOpeningLeavesNoFileBehind) {
+  // The header fits under the size limit, the record does not.
+  const int status = inChild([] {
+    rlimit lim{64, 64};
+    if (setrlimit(RLIMIT_FSIZE, &lim) != 0) return 3;
+    try {
+      DataFile f("orphan", {"a"});
+      return 4;
+    } catch (const Exception& e) {
+      return e.title() == "DATA FILE ERROR" ? 0 : 5;
+    }
+  });
+  ASSERT_EQ(status, 0);
+  for (const char* suffix : {".csv", ".json", ".tmp"})
+    EXPECT_TRUE(SessionTest::filesEndingWith(dataFolder(), suffix).empty()) << suffix;
 }

@@ -192,3 +192,33 @@ TEST(SessionEnding, OrderlyEndingsCloseTheFileSayingHow) {
     }
   }
 }
+
+TEST(SessionEnding, WithoutACanvasExitAndSignalsCloseTheFileSayingHow) {
+  struct Case {
+    const char* mode;
+    int signal;  // sent once the file is open; 0 none
+    const char* ending;
+    bool (*exitedAsExpected)(int status);
+  } cases[] = {
+      {"exit", 0, "completed", [](int st) { return WIFEXITED(st) && WEXITSTATUS(st) == 0; }},
+      {"exit-unwinding", 0, "error", [](int st) { return WIFEXITED(st) && WEXITSTATUS(st) == 3; }},
+      {"idle", SIGTERM, "signal", [](int st) { return WIFSIGNALED(st) && WTERMSIG(st) == SIGTERM; }},
+      {"idle", SIGINT, "signal", [](int st) { return WIFSIGNALED(st) && WTERMSIG(st) == SIGINT; }},
+  };
+  for (const Case& c : cases) {
+    const std::string label = std::string(c.mode) + " " + std::to_string(c.signal);
+    SessionTest::TempFolder home;
+    Probe probe(home.path(), c.mode, {}, {"DISPLAY="});
+    const std::string ready = probe.line();
+    ASSERT_EQ(ready.rfind("ready ", 0), 0u) << label << ": " << ready;
+    const std::string csv = ready.substr(6);
+    if (c.signal) kill(probe.pid(), c.signal);
+    const int st = probe.status();
+    EXPECT_TRUE(c.exitedAsExpected(st)) << label << " status " << st;
+    const auto j = nlohmann::json::parse(readFile(stemOf(csv) + ".json"));
+    EXPECT_EQ(j["ending"], c.ending) << label;
+    EXPECT_EQ(j["rows"], 3) << label;
+    EXPECT_TRUE(j["end"].is_string()) << label;
+    EXPECT_EQ(Oculomata::Conditions::load(csv).size(), 3u) << label;
+  }
+}

@@ -7,6 +7,10 @@
 //   escape   the same, flipping until Escape is pushed; then closes the file as "escape"
 //   throw    the same; after a line on standard input, throws an Exception
 //   args     writes "participant <id> session <n>" and ends
+// Without a canvas: each opens a data file "plain", commits 3 rows and writes "ready <csv>"
+//   exit           then calls exit(0) with the file open
+//   exit-unwinding then calls exit(3) from a destructor while an exception unwinds
+//   idle           then sleeps for ever (a signal ends it)
 #include <unistd.h>
 
 #include <cstdlib>
@@ -41,6 +45,25 @@ void fillRow(DataFile& data, int i) {
       .set("value", i / 7.0)
       .set("flag", i % 2 == 0)
       .set("big", 1000000007L * i);
+}
+
+// Calls exit() from the destructor, with the exception that destroys it still unwinding.
+struct ExitWhileUnwinding {
+  ~ExitWhileUnwinding() { std::exit(3); }
+};
+
+void withoutCanvas(const std::string& mode) {
+  DataFile data("plain", {"trial"});
+  for (int i = 1; i <= 3; ++i) data.set("trial", i).commit();
+  say("ready " + data.path());
+  if (mode == "exit") std::exit(0);
+  if (mode == "exit-unwinding") {
+    ExitWhileUnwinding e;
+    throw Exception("unwinding");
+  }
+  // Short sleeps, not one blocking read: ThreadSanitizer runs a signal's handler only once
+  // the call it came in leaves, and a read of a quiet pipe never does.
+  for (;;) usleep(20000);
 }
 
 void withCanvas(const std::string& mode) {
@@ -83,6 +106,8 @@ void oculomata_main() {
       data.commit();
       say("row " + std::to_string(i));
     }
+  } else if (mode == "exit" || mode == "exit-unwinding" || mode == "idle") {
+    withoutCanvas(mode);
   } else {
     withCanvas(mode);
   }

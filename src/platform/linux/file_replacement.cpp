@@ -41,16 +41,16 @@ std::string shortPrefix(const std::string& base, std::string::size_type max) {
 }
 
 // Creates a new file named after target in its folder, with the permissions a new file gets
-// (0666 less the umask) or, when keepMode is given, those. The name keeps at most 32 bytes
+// (newMode less the umask) or, when keepMode is given, those. The name keeps at most 32 bytes
 // of the target's, so it stays within the folder's name limit whatever the target's length.
 // Returns the descriptor or -1 with errno set.
-int createBeside(const std::string& target, const mode_t* keepMode, std::string& name) {
+int createBeside(const std::string& target, const mode_t* keepMode, mode_t newMode, std::string& name) {
   const std::string::size_type slash = target.rfind('/');
   const std::string folder = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
   const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
   for (unsigned attempt = 0; attempt < 64; ++attempt) {
     name = folder + "." + shortPrefix(base, 32) + "." + uniqueSuffix(attempt) + ".tmp";
-    const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, newMode);
     if (fd >= 0) {
       if (keepMode) (void)fchmod(fd, *keepMode & 07777);
       return fd;
@@ -102,7 +102,7 @@ void syncFolderOf(const std::string& path) {
 
 APIFileReplacement::~APIFileReplacement() { abandon(); }
 
-std::FILE* APIFileReplacement::open(const std::string& path) {
+std::FILE* APIFileReplacement::open(const std::string& path, bool ownerOnly) {
   abandon();
   // A link is followed, so that the file it names gets the new contents and the link stays;
   // a link to no file yet makes that file.
@@ -112,7 +112,7 @@ std::FILE* APIFileReplacement::open(const std::string& path) {
   if (exists && access(target_.c_str(), W_OK) != 0) return nullptr;
   // Devices and pipes are written as they are.
   if (!exists || S_ISREG(st.st_mode)) {
-    const int fd = createBeside(target_, exists ? &st.st_mode : nullptr, temp_);
+    const int fd = createBeside(target_, exists ? &st.st_mode : nullptr, ownerOnly ? 0600 : 0666, temp_);
     if (fd >= 0) {
       file_ = fdopen(fd, "wb");
       if (!file_) {

@@ -44,6 +44,7 @@ APIRowFile::Creation APIRowFile::create(const std::string& path, std::string& re
   }
   fd_ = fd;
   size_ = 0;
+  owner_ = getpid();
   return CREATED;
 }
 
@@ -78,6 +79,15 @@ bool APIRowFile::sync(std::string& reason) {
   reason = errorText(errno);
   return false;
 }
+
+bool APIRowFile::isOnDisk(std::string& reason) const {
+  struct stat st {};
+  if (fd_ < 0 || fstat(fd_, &st) != 0 || st.st_nlink > 0) return true;
+  reason = "it has been removed from the disk";
+  return false;
+}
+
+bool APIRowFile::isThisProcess() const { return owner_ == getpid(); }
 
 bool APIRowFile::close(std::string& reason) {
   if (fd_ < 0) return true;

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "platform/ending.h"
+#include "platform/signal_endings.h"
 
 namespace Oculomata {
 namespace Ending {
@@ -19,4 +20,14 @@ void exitNow(int status) { std::_Exit(status); }
 bool forkedChild() { return false; }
 
 }  // namespace Ending
+}  // namespace Oculomata
+
+namespace Oculomata {
+namespace SignalEndings {
+
+// The C runtime's SIGTERM never comes from outside, and Ctrl-C belongs to a console the
+// program does not have: nothing to take over.
+void install() {}
+
+}  // namespace SignalEndings
 }  // namespace Oculomata

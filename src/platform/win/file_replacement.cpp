@@ -35,7 +35,7 @@ std::string uniqueSuffix(unsigned attempt) {
 
 APIFileReplacement::~APIFileReplacement() { abandon(); }
 
-std::FILE* APIFileReplacement::open(const std::string& path) {
+std::FILE* APIFileReplacement::open(const std::string& path, bool) {
   abandon();
   target_ = path;
   const DWORD attributes = GetFileAttributesA(path.c_str());

@@ -55,6 +55,21 @@ bool APIRowFile::sync(std::string& reason) {
   return false;
 }
 
+bool APIRowFile::isOnDisk(std::string& reason) const {
+  if (fd_ < 0) return true;
+  // The C runtime opens files without FILE_SHARE_DELETE, so they are seldom removed while
+  // open; one marked for deletion (or with no name left) is gone all the same.
+  const HANDLE h = reinterpret_cast<HANDLE>(_get_osfhandle(fd_));
+  FILE_STANDARD_INFO info{};
+  if (h == INVALID_HANDLE_VALUE || !GetFileInformationByHandleEx(h, FileStandardInfo, &info, sizeof info)) return true;
+  if (!info.DeletePending && info.NumberOfLinks > 0) return true;
+  reason = "it has been removed from the disk";
+  return false;
+}
+
+// Windows has no fork: a descriptor is always its creator's.
+bool APIRowFile::isThisProcess() const { return true; }
+
 bool APIRowFile::close(std::string& reason) {
   if (fd_ < 0) return true;
   const int fd = fd_;
