@@ -40,7 +40,7 @@ public:
   unsigned int framebuffer = 0;
   unsigned int renderbuffers[2] = {0, 0};
   int width = 0, height = 0;
-  bool complete = false;
+  bool complete = false;  // whether the framebuffer was made whole and may be drawn into
 };
 
 }  // namespace Oculomata

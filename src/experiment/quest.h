@@ -10,8 +10,10 @@ class Quest {
 public:
   // The threshold guess and its SD (log units), the Weibull's pThreshold, beta, delta and gamma, and the grid.
   struct Settings {
-    // guess, guessSd: the prior's mean and SD, which have no default: left unset (NaN), the constructor refuses them.
-    double guess = std::numeric_limits<double>::quiet_NaN(), guessSd = std::numeric_limits<double>::quiet_NaN();
+    // The prior's mean; no default: left unset (NaN), the constructor refuses it.
+    double guess = std::numeric_limits<double>::quiet_NaN();
+    // The prior's SD; no default: left unset (NaN), the constructor refuses it.
+    double guessSd = std::numeric_limits<double>::quiet_NaN();
     // pThreshold: p(correct) at the threshold; beta, delta, gamma: the Weibull's slope, lapse rate and guess rate; grain, range: the grid's step and its span around the guess.
     double pThreshold = 0.82, beta = 3.5, delta = 0.01, gamma = 0.5, grain = 0.01, range = 5;
   };

@@ -1,4 +1,5 @@
 #pragma once
+// Private to the library: not installed, not part of <oculomata.h>.
 // The orderly ends of the terminating signals for what the framework keeps open besides a
 // canvas: an open data file takes SIGTERM, SIGINT, SIGHUP and SIGQUIT over as an open canvas
 // does (see docs/ending.md). A signal that comes while no canvas is open then ends the
