@@ -169,7 +169,7 @@ void FrameLog::saveToEnvironmentPath() const {
   }
 }
 
-void FrameLog::writeAtEnding() {
+void FrameLog::writeAtEnding(const char*) {
   // The main thread may be changing a log this moment; it holds the lock only briefly.
   // (A plain mutex tried in turns: timed locks escape ThreadSanitizer.)
   std::unique_lock<std::mutex> hold(loggedLock(), std::defer_lock);
@@ -195,7 +195,7 @@ void FrameLog::writeAtExit(bool on) {
   if (!on) return;
   static const bool registered = std::atexit(writePendingLogs) == 0;
   (void)registered;
-  Ending::atEnding(writeAtEnding);
+  Ending::atEnding(writeAtEnding, Ending::DATA);
   logs.push_back(this);
 }
 

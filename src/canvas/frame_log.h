@@ -65,8 +65,8 @@ public:
   void writeAtExit(bool on);
 
 private:
-  // Writes the logs set to be written at exit, on an ending that skips exit().
-  static void writeAtEnding();
+  // Writes the logs set to be written at exit, on an ending that skips exit() (any ending).
+  static void writeAtEnding(const char* how);
   // Writes the CSV file; false with the system's reason when it cannot.
   bool write(const std::string& path, std::string& reason) const;
 

@@ -87,10 +87,4 @@ private:
   int uncaught_;  // exceptions unwinding when the file opened
 };
 
-namespace SessionEnding {
-// Closes every open data file, recording ending ("escape", "error", "signal"); used by the
-// framework's own ending paths, on any thread, before the process ends.
-void closeDataFiles(const char* ending) noexcept;
-}  // namespace SessionEnding
-
 }  // namespace Oculomata

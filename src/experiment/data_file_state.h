@@ -102,4 +102,10 @@ void add(const std::shared_ptr<DataFile::State>& s);
 void remove(const DataFile::State* s);
 }  // namespace OpenDataFiles
 
+namespace SessionEnding {
+// Closes every open data file, recording ending ("escape", "error", "signal"). Registered
+// with the program's endings when the first file opens; any thread, before the process ends.
+void closeDataFiles(const char* ending) noexcept;
+}  // namespace SessionEnding
+
 }  // namespace Oculomata

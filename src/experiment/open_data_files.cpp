@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "experiment/data_file_state.h"
+#include "platform/ending.h"
 #include "platform/signal_endings.h"
 
 namespace Oculomata {
@@ -67,6 +68,8 @@ void add(const std::shared_ptr<DataFile::State>& s) {
   }
   static const bool registered = std::atexit(closeAtExit) == 0;
   (void)registered;
+  // Every ending closes them first, saying how it ended.
+  Ending::atEnding(SessionEnding::closeDataFiles, Ending::DATA);
   // A terminating signal closes the files too, with a canvas open or not (again in a child
   // forked since, which starts with the default actions).
   SignalEndings::install();

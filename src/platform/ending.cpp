@@ -1,4 +1,4 @@
-// The work run on the endings that skip exit() (see ending.h).
+// The work run on the program's endings, in its stages (see ending.h).
 #include "platform/ending.h"
 
 #include <atomic>
@@ -10,28 +10,30 @@ namespace Ending {
 
 namespace {
 
+constexpr int kStages = 2;
 constexpr int kSlots = 8;
 // How long a second ending waits for the first one's work.
 constexpr auto kWaitForOther = std::chrono::seconds(30);
 
-// Written on the main thread, read by whichever thread ends the program.
-std::atomic<void (*)()> works[kSlots];
+// Written before an ending, read by whichever thread ends the program.
+std::atomic<Work> works[kStages][kSlots];
 
 enum State { kNotRun, kRunning, kDone };
 std::atomic<int> state{kNotRun};
 
 }  // namespace
 
-void atEnding(void (*work)()) {
-  for (auto& slot : works) {
-    void (*seen)() = slot.load();
+void atEnding(Work work, Stage stage) {
+  if (stage < 0 || stage >= kStages) return;
+  for (auto& slot : works[stage]) {
+    Work seen = slot.load();
     if (seen == work) return;
     if (seen == nullptr && slot.compare_exchange_strong(seen, work)) return;
     if (seen == work) return;
   }
 }
 
-void runWork() {
+void runWork(const char* how) {
   int expected = kNotRun;
   if (!state.compare_exchange_strong(expected, kRunning)) {
     const auto until = std::chrono::steady_clock::now() + kWaitForOther;
@@ -39,9 +41,16 @@ void runWork() {
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     return;
   }
-  for (auto& slot : works)
-    if (void (*work)() = slot.load()) work();
+  for (auto& stage : works)
+    for (auto& slot : stage)
+      if (Work work = slot.load()) work(how);
   state.store(kDone);
+}
+
+void end(const char* how, const char* message, int status) {
+  runWork(how);
+  if (message) line(message);
+  exitNow(status);
 }
 
 }  // namespace Ending

@@ -13,6 +13,7 @@
 
 #include <charconv>
 #include <chrono>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <random>
 #include <string>
@@ -220,5 +221,72 @@ TEST(SessionEnding, WithoutACanvasExitAndSignalsCloseTheFileSayingHow) {
     EXPECT_EQ(j["rows"], 3) << label;
     EXPECT_TRUE(j["end"].is_string()) << label;
     EXPECT_EQ(Oculomata::Conditions::load(csv).size(), 3u) << label;
+  }
+}
+
+// Every ending does the same work in the same order: the data (here after the data file has
+// closed, saying how the program ended), then the device state, then its message, then the
+// exit. The probe's markers are registered around the framework's own work.
+TEST(SessionEnding, EveryEndingDoesItsWorkInOneOrder) {
+  struct Case {
+    const char* name;
+    const char* mode;
+    const char* how;      // what the work is told
+    const char* message;  // the line after the work; nullptr for none
+    bool (*exitedAsExpected)(int status);
+  } cases[] = {
+      {"SIGTERM", "flip", "signal", nullptr, [](int st) { return WIFSIGNALED(st) && WTERMSIG(st) == SIGTERM; }},
+      {"SIGINT", "flip", "signal", nullptr, [](int st) { return WIFSIGNALED(st) && WTERMSIG(st) == SIGINT; }},
+      {"SIGHUP", "flip", "signal", nullptr, [](int st) { return WIFSIGNALED(st) && WTERMSIG(st) == SIGHUP; }},
+      {"chord", "flip", "escape", "Ended by the emergency key chord.",
+       [](int st) { return WIFEXITED(st) && WEXITSTATUS(st) == 130; }},
+      {"lost server", "flip", "error", "Lost the connection to the X display",
+       [](int st) { return WIFEXITED(st) && WEXITSTATUS(st) == 1; }},
+      {"uncaught error", "throw", "error", "Oculomata::DataFile [PROBE ERROR] thrown on purpose",
+       [](int st) { return WIFEXITED(st) && WEXITSTATUS(st) == 1; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string name = c.name;
+    // Each case on a server of its own, which the lost-server case stops.
+    std::string display, error;
+    const pid_t server = OculomataTest::startXServer({"Xvfb", "-screen", "0", "1024x768x24", "-nolisten", "tcp"},
+                                                     false, 20000, display, error);
+    ASSERT_GT(server, 0) << error;
+    SessionTest::TempFolder home;
+    Probe probe(home.path(), c.mode, {"--participant", "P01"}, {"DISPLAY=" + display, "OCULOMATA_PROBE_ORDER=1"});
+    const std::string ready = probe.line();
+    ASSERT_EQ(ready.rfind("ready ", 0), 0u) << ready;
+    std::string previous = std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "";
+    setenv("DISPLAY", display.c_str(), 1);
+    auto keys = std::make_unique<Keys>();  // closed before its server stops
+    setenv("DISPLAY", previous.c_str(), 1);
+    ASSERT_TRUE(keys->ok());
+    bool stopped = false;
+    if (name == "SIGTERM") kill(probe.pid(), SIGTERM);
+    if (name == "SIGINT") kill(probe.pid(), SIGINT);
+    if (name == "SIGHUP") kill(probe.pid(), SIGHUP);
+    if (name == "chord") keys->hold({XK_Control_L, XK_Shift_L, XK_Escape});
+    if (name == "uncaught error") probe.say("go\n");
+    if (name == "lost server") {
+      keys.reset();
+      OculomataTest::stopXServer(server);
+      stopped = true;
+    }
+    std::vector<std::string> lines;
+    for (std::string l = probe.line(); !l.empty(); l = probe.line()) lines.push_back(l);
+    const int st = probe.status();
+    keys.reset();
+    if (!stopped) OculomataTest::stopXServer(server);
+    EXPECT_TRUE(c.exitedAsExpected(st)) << OculomataTest::describeStatus(st);
+    std::vector<std::string> expected{std::string("data ") + c.how + " closed", "device"};
+    ASSERT_GE(lines.size(), expected.size()) << (lines.empty() ? "" : lines.back());
+    EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 2), expected);
+    if (c.message) {
+      ASSERT_EQ(lines.size(), 3u);
+      EXPECT_EQ(lines[2].rfind(c.message, 0), 0u) << lines[2];
+    } else {
+      EXPECT_EQ(lines.size(), 2u) << lines.back();
+    }
   }
 }

@@ -11,18 +11,24 @@
 //   exit           then calls exit(0) with the file open
 //   exit-unwinding then calls exit(3) from a destructor while an exception unwinds
 //   idle           then sleeps for ever (a signal ends it)
+// With OCULOMATA_PROBE_ORDER set, the ending's work of the canvas modes says when it runs:
+// "device" from device work registered first of all, "data <how> <closed|open>" from data
+// work registered after the data file (closed: its record no longer says "running").
 #include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <string>
 
-#include "app/arguments.h"
+#include "process/arguments.h"
 #include "app/initialize.h"
 #include "canvas/canvas.h"
 #include "core/exception.h"
 #include "experiment/data_file.h"
 #include "input/input.h"
+#include "platform/ending.h"
 #include "support/gl_drivers.h"
 
 using namespace Oculomata;
@@ -46,6 +52,19 @@ void fillRow(DataFile& data, int i) {
       .set("flag", i % 2 == 0)
       .set("big", 1000000007L * i);
 }
+
+// The data file's record, for the order markers.
+std::string recordPath;
+
+void dataMarker(const char* how) {
+  std::ifstream in(recordPath);
+  std::stringstream text;
+  text << in.rdbuf();
+  const bool open = text.str().find("\"running\"") != std::string::npos;
+  say(std::string("data ") + how + (open ? " open" : " closed"));
+}
+
+void deviceMarker(const char*) { say("device"); }
 
 // Calls exit() from the destructor, with the exception that destroys it still unwinding.
 struct ExitWhileUnwinding {
@@ -71,6 +90,10 @@ void withCanvas(const std::string& mode) {
   OculomataTest::holdGlDrivers();
   canvas.recordFrames(true);
   DataFile data("ending", {"trial", "onset_ms"});
+  if (std::getenv("OCULOMATA_PROBE_ORDER")) {
+    recordPath = data.path().substr(0, data.path().size() - 4) + ".json";
+    Ending::atEnding(dataMarker, Ending::DATA);
+  }
   for (int i = 1; i <= 5; ++i) {
     canvas.clear(Color::gray, Canvas::BACK);
     canvas.flip();
@@ -109,6 +132,7 @@ void oculomata_main() {
   } else if (mode == "exit" || mode == "exit-unwinding" || mode == "idle") {
     withoutCanvas(mode);
   } else {
+    if (std::getenv("OCULOMATA_PROBE_ORDER")) Ending::atEnding(deviceMarker, Ending::DEVICE);
     withCanvas(mode);
   }
 }

@@ -161,7 +161,7 @@ void tearDown(APICanvasProperties::Impl& s) {
 // cursor and the grabs, and is released; then the process dies of the signal.
 [[noreturn]] void endForSignal() {
   if (SignalTeardown::claimForMainThread()) {
-    Ending::runWork();  // the frame log first
+    Ending::runWork("signal");  // the data and the logs first, then the guardian's mode
     while (APICanvasProperties::Impl* s = newestOpen) {
       if (s->modeSwitched) switchScreenMode(s->display, s->screen, s->savedMode);
       s->modeSwitched = false;

@@ -9,8 +9,6 @@
 #include <bitset>
 #include <chrono>
 
-#include "experiment/data_file.h"
-#include "mode_guardian.h"
 #include "platform/ending.h"
 #include "platform/input_properties.h"
 
@@ -30,14 +28,11 @@ bool held = false;
 SteadyClock::time_point heldSince;
 
 [[noreturn]] void endProgram() {
-  Ending::runWork();
-  ModeGuardian::restoreNow();
-  SessionEnding::closeDataFiles("escape");
-  // Past stdio: the stuck main thread may hold stdout's lock, writing into a full pipe.
-  Ending::line("Ended by the emergency key chord.");
-  // Straight out: the main thread is busy with something of its own, and atexit work would
-  // meet it half-way. The X server takes back the grabs and the cursor with the connection.
-  Ending::exitNow(130);
+  // The data and the mode, then the line past stdio (the stuck main thread may hold stdout's
+  // lock, writing into a full pipe), then straight out: the main thread is busy with
+  // something of its own, and atexit work would meet it half-way. The X server takes back
+  // the grabs and the cursor with the connection.
+  Ending::end("escape", "Ended by the emergency key chord.", 130);
 }
 
 }  // namespace

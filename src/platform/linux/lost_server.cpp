@@ -10,8 +10,8 @@
 #include <cerrno>
 #include <cstdio>
 
-#include "experiment/data_file.h"
 #include "platform/ending.h"
+#include "signal_teardown.h"
 
 namespace Oculomata {
 namespace LostServer {
@@ -47,16 +47,13 @@ bool anyWatched() {
   if (reporting.exchange(true)) {
     for (;;) pause();
   }
-  Ending::runWork();
   const char* name = d ? DisplayString(d) : nullptr;
-  SessionEnding::closeDataFiles("error");
   char line[512];
   std::snprintf(line, sizeof line, "Lost the connection to the X display \"%s\".", name && *name ? name : "?");
-  Ending::line(line);
   // Not exit(): atexit work and static destructors would call Xlib on the dead connection,
   // with Xlib's lock on it possibly held. The mode guardian puts the mode back if the server
   // is still there and only this connection was lost.
-  Ending::exitNow(1);
+  Ending::end("error", line, 1);
 }
 
 int onIOError(::Display* d) {
@@ -85,16 +82,7 @@ void onBrokenPipe(int sig, siginfo_t* info, void*) {
     return;
   }
   // Anything else gets the default action: the process dies of the signal.
-  struct sigaction dfl {};
-  dfl.sa_handler = SIG_DFL;
-  sigemptyset(&dfl.sa_mask);
-  sigaction(sig, &dfl, nullptr);
-  sigset_t set;
-  sigemptyset(&set);
-  sigaddset(&set, sig);
-  pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
-  raise(sig);
-  _exit(128 + sig);  // only if the signal could not end the process
+  SignalTeardown::dieNow(sig);
 }
 
 // Takes SIGPIPE over while its disposition is the default.

@@ -26,6 +26,8 @@
 #include <string>
 #include <thread>
 
+#include "platform/ending.h"
+
 extern char** environ;
 
 namespace Oculomata {
@@ -253,6 +255,8 @@ bool engage(::Display* display, int screen, const ScreenMode& original) {
   }
   channel = pair[0];
   engagements = 1;
+  // Every ending puts the mode back through the guardian, after the data are written.
+  Ending::atEnding([](const char*) { restoreNow(); }, Ending::DEVICE);
   return true;
 }
 

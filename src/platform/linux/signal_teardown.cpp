@@ -16,8 +16,6 @@
 #include <chrono>
 #include <thread>
 
-#include "experiment/data_file.h"
-#include "mode_guardian.h"
 #include "platform/ending.h"
 #include "platform/signal_endings.h"
 
@@ -62,19 +60,6 @@ const WakePipe& wakePipe() {
 bool deadlineSet = false;
 std::chrono::steady_clock::time_point deadline;
 
-// Async-signal-safe: the default action of sig, now.
-[[noreturn]] void dieNow(int sig) {
-  struct sigaction dfl {};
-  dfl.sa_handler = SIG_DFL;
-  sigemptyset(&dfl.sa_mask);
-  sigaction(sig, &dfl, nullptr);
-  sigset_t set;
-  sigemptyset(&set);
-  sigaddset(&set, sig);
-  pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
-  raise(sig);
-  _exit(128 + sig);  // only if the signal could not end the process
-}
 
 void onSignal(int sig) {
   const int savedErrno = errno;
@@ -129,13 +114,11 @@ void takeOverOnce() {
   for (int sig : kSignals) takeOver(sig);
 }
 
-// Ends the process on a thread other than the main one: the ending's work, the mode back
-// through the guardian, the data files closed; the cursor and the grabs go back with the
-// connection when the process dies.
+// Ends the process on a thread other than the main one: the ending's work (the data, then
+// the mode back through the guardian); the cursor and the grabs go back with the connection
+// when the process dies.
 [[noreturn]] void endOnThisThread(int sig) {
-  Ending::runWork();
-  ModeGuardian::restoreNow();
-  SessionEnding::closeDataFiles("signal");
+  Ending::runWork("signal");
   dieNow(sig);
 }
 
@@ -184,10 +167,22 @@ void dieOfSignal() {
   if (claimedBy.load() == kListener) {
     for (;;) pause();  // the listener is ending the process
   }
-  Ending::runWork();
+  Ending::runWork("signal");  // done already where the canvases were torn down
   const int sig = pendingSignal.load();
-  SessionEnding::closeDataFiles("signal");
   dieNow(sig != 0 ? sig : SIGTERM);
+}
+
+void dieNow(int sig) {
+  struct sigaction dfl {};
+  dfl.sa_handler = SIG_DFL;
+  sigemptyset(&dfl.sa_mask);
+  sigaction(sig, &dfl, nullptr);
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, sig);
+  pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
+  raise(sig);
+  _exit(128 + sig);  // only if the signal could not end the process
 }
 
 int listenerFd() { return wakePipe().read; }

@@ -28,6 +28,8 @@ bool requested();
 bool claimForMainThread();
 // Dies of the signal that was recorded (after the tear-down).
 [[noreturn]] void dieOfSignal();
+// Async-signal-safe: the default action of sig, now (for handlers that end the process).
+[[noreturn]] void dieNow(int sig);
 
 // Listener side: the descriptor to poll with the listener's own (-1 when there is none),
 // the poll timeout shortened to the listener's deadline, and one step per pass of its loop.

@@ -3,14 +3,12 @@
 // program then ends with status 1.
 #include <windows.h>
 
-#include <exception>
 #include <string>
 
-#include "process/arguments.h"
+#include "app/error_ending.h"
 #include "app/initialize.h"
 #include "application.h"
-#include "core/exception.h"
-#include "experiment/data_file.h"
+#include "process/arguments.h"
 
 namespace {
 // A canvas window destroyed on close or while unwinding leaves a quit message waiting (every
@@ -29,7 +27,6 @@ BOOL CALLBACK hideTopmost(HWND window, LPARAM) {
 }
 
 void notify(const std::string& text) {
-  Oculomata::SessionEnding::closeDataFiles("error");
   dropPendingQuit();
   EnumThreadWindows(GetCurrentThreadId(), hideTopmost, 0);
   MessageBoxA(nullptr, text.c_str(), "Oculomata Notification", MB_OK | MB_TOPMOST | MB_SETFOREGROUND);
@@ -39,24 +36,12 @@ void notify(const std::string& text) {
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, int showCommand) {
   // The C runtime has split the command line already.
   Oculomata::CommandLine::take(__argc, __argv);
-  try {
-    Oculomata::APIApplicationProperties::registerWindowClass(instance, previous, commandLine,
-                                                             showCommand);
-    Oculomata::APIApplicationProperties::createDummyWindow();
-    SetPriorityClass(GetCurrentProcess(), NORMAL_PRIORITY_CLASS);
-    oculomata_main();
-  } catch (const Oculomata::Exception& e) {
-    notify(e.to_s());
-    return 1;
-  } catch (const char* text) {
-    notify(text ? text : "");
-    return 1;
-  } catch (const std::exception& e) {
-    notify(e.what());
-    return 1;
-  } catch (...) {
-    notify("Unknown error");
-    return 1;
-  }
-  return 0;
+  return Oculomata::runReportingErrors(
+      [&] {
+        Oculomata::APIApplicationProperties::registerWindowClass(instance, previous, commandLine, showCommand);
+        Oculomata::APIApplicationProperties::createDummyWindow();
+        SetPriorityClass(GetCurrentProcess(), NORMAL_PRIORITY_CLASS);
+        oculomata_main();
+      },
+      notify);
 }

@@ -10,7 +10,7 @@
 #include "enter_keys.h"
 #include "input_event_source.h"
 #include "key_bindings.h"
-#include "experiment/data_file.h"
+#include "platform/ending.h"
 #include "platform/input_properties.h"
 
 namespace Oculomata {
@@ -26,7 +26,8 @@ void pumpOneMessage() {
     WinInput::queueMessage(message, Clock());
     EnterKeys::take(message);
     if (message.message == WM_KEYDOWN && message.wParam == VK_ESCAPE) {
-      SessionEnding::closeDataFiles("escape");
+      // The ending's work (the data first), then exit(), whose work gives the display back.
+      Ending::runWork("escape");
       std::exit(128);
     }
     if (message.message != WM_KEYDOWN && message.message != WM_KEYUP) {
