@@ -41,6 +41,7 @@ Quest::Quest(const Settings& settings) : settings_(settings) {
   const Settings& s = settings_;
   if (!std::isfinite(s.guess)) fail("The guess is " + show(s.guess) + ": it must be finite.");
   if (!(s.guessSd > 0) || !std::isfinite(s.guessSd)) fail("guessSd is " + show(s.guessSd) + ": it must be above 0.");
+  if (s.maxTrials < 0) fail("maxTrials is " + std::to_string(s.maxTrials) + ": it must be 0 (no limit) or above.");
   if (!(s.grain > 0) || !std::isfinite(s.grain)) fail("grain is " + show(s.grain) + ": it must be above 0.");
   if (!(s.range > 0) || !std::isfinite(s.range)) fail("range is " + show(s.range) + ": it must be above 0.");
   if (!(s.beta > 0) || !std::isfinite(s.beta)) fail("beta is " + show(s.beta) + ": it must be above 0.");

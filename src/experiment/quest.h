@@ -16,6 +16,8 @@ public:
     double guessSd = std::numeric_limits<double>::quiet_NaN();
     // pThreshold: p(correct) at the threshold; beta, delta, gamma: the Weibull's slope, lapse rate and guess rate; grain, range: the grid's step and its span around the guess.
     double pThreshold = 0.82, beta = 3.5, delta = 0.01, gamma = 0.5, grain = 0.01, range = 5;
+    // finished() once this many trials have been run; 0: never.
+    int maxTrials = 0;
   };
 
   // Tabulates the prior and the psychometric function; throws on settings that cannot work.
@@ -24,6 +26,11 @@ public:
   void update(double intensity, bool response);
   // The recommended next intensity: the posterior quantile of King-Smith's order.
   double quantile() const { return quantile(order_); }
+  // The adaptive procedures' shared loop: next() is quantile(), update(tested, correct) the
+  // update above, finished() whether maxTrials trials have been run.
+  double next() const { return quantile(); }
+  // Whether the settings' maxTrials trials have been run (never, when it is 0).
+  bool finished() const { return settings_.maxTrials > 0 && trials_ >= settings_.maxTrials; }
   // The posterior quantile of an order in [0, 1], clamped to the grid's ends.
   double quantile(double order) const;
   // The posterior mean.

@@ -184,6 +184,12 @@ void QuestPlus::update(size_t stimulusIndex, int outcome) {
          show(stimuli_[stimulusIndex]) + " is impossible under every parameter vector left in the posterior.");
   for (double& v : next) v /= sum;
   posterior_.swap(next);
+  trials_++;
+}
+
+void QuestPlus::setMaxTrials(int maxTrials) {
+  if (maxTrials < 0) fail("maxTrials is " + std::to_string(maxTrials) + ": it must be 0 (no limit) or above.");
+  maxTrials_ = maxTrials;
 }
 
 std::vector<double> QuestPlus::mode() const {

@@ -36,6 +36,14 @@ public:
   const std::vector<double>& stimulus(size_t index) const;
   // Multiplies the posterior by the outcome's likelihood and renormalises; throws on a bad index or outcome.
   void update(size_t stimulusIndex, int outcome);
+  // The adaptive procedures' shared loop (while (!q.finished()) { i = q.next(); ...;
+  // q.update(i, outcome); }): finished() once maxTrials updates have been made.
+  // Sets the number of updates after which finished() is true (0, the default: never); throws below 0.
+  void setMaxTrials(int maxTrials);
+  // Whether the maximum number of updates has been made (never without one).
+  bool finished() const { return maxTrials_ > 0 && trials_ >= maxTrials_; }
+  // The number of updates so far.
+  int trials() const { return trials_; }
   // Parameter vector of the first posterior maximum.
   std::vector<double> mode() const;
   // Posterior mean of each parameter.
@@ -62,6 +70,8 @@ private:
   std::vector<double> posterior_;
   std::vector<double> table_;      // p(outcome | stimulus, parameters), [stimulus][outcome][parameters]
   std::vector<double> tableLog_;   // L·log2 L of the same entries (0 where L is 0)
+  int maxTrials_ = 0;
+  int trials_ = 0;
 };
 
 }  // namespace Oculomata

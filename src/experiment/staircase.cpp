@@ -48,6 +48,13 @@ Staircase::Staircase(const Settings& settings) : settings_(settings), intensity_
   highest_ = std::min(s.maximum, kLargest);
 }
 
+void Staircase::update(double tested, bool correct) {
+  if (!(tested == intensity_))
+    fail("The intensity tested, " + numberText(tested) + ", is not the staircase's next, " + numberText(intensity_) +
+         ": a staircase steps from its own intensity.");
+  respond(correct);
+}
+
 void Staircase::respond(bool correct) {
   const double tested = intensity_;
   trials_++;

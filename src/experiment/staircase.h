@@ -39,6 +39,12 @@ public:
   explicit Staircase(const Settings& settings);
   // The intensity to test next.
   double intensity() const { return intensity_; }
+  // The adaptive procedures' shared loop (while (!p.finished()) { x = p.next(); ...;
+  // p.update(x, answer); }): next() is intensity(), and update(tested, correct) is
+  // respond(correct) for the intensity next() gave; another one is refused.
+  double next() const { return intensity_; }
+  // Records the answer to the intensity tested, which must be next()'s; throws otherwise.
+  void update(double tested, bool correct);
   // Records the answer to intensity() and steps when a run is complete.
   void respond(bool correct);
   // Whether enough reversals and trials have been run.
