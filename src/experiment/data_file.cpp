@@ -308,6 +308,16 @@ void DataFile::setDurable(bool durable) {
   state_->durable = durable;
 }
 
+const char* DataFile::endingText(Ending ending) {
+  switch (ending) {
+    case ENDING_COMPLETED: return "completed";
+    case ENDING_ESCAPE: return "escape";
+    case ENDING_ERROR: return "error";
+    case ENDING_SIGNAL: return "signal";
+  }
+  fail("the ending " + std::to_string(static_cast<int>(ending)) + " is not one of DataFile's endings");
+}
+
 void DataFile::close() { close("completed"); }
 
 void DataFile::close(const std::string& ending) {

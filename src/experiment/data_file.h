@@ -61,8 +61,14 @@ public:
   // Throws when any of them fails (a file removed from the disk among them), after doing the
   // rest.
   void close();
+  // How a session ended, as the record writes it ("completed", "escape", "error", "signal").
+  enum Ending { ENDING_COMPLETED, ENDING_ESCAPE, ENDING_ERROR, ENDING_SIGNAL };
+  // The record's text for an ending.
+  static const char* endingText(Ending ending);
   // Closes recording how the session ended: "completed", "escape", "error" or "signal".
   void close(const std::string& ending);
+  // The same, with the ending named by the enumeration.
+  void close(Ending ending) { close(std::string(endingText(ending))); }
   // Whether the file is open: not yet closed, here or by the framework's ending.
   bool isOpen() const;
 

@@ -245,6 +245,19 @@ TEST_F(DataFileTest, TheRecordSaysWhatProducedTheFileAndHowItEnded) {
   EXPECT_EQ(record(f)["ending"], "escape");
 }
 
+TEST_F(DataFileTest, TypedEndingsCloseAsTheirText) {
+  const std::pair<DataFile::Ending, const char*> cases[] = {{DataFile::ENDING_COMPLETED, "completed"},
+                                                            {DataFile::ENDING_ESCAPE, "escape"},
+                                                            {DataFile::ENDING_ERROR, "error"},
+                                                            {DataFile::ENDING_SIGNAL, "signal"}};
+  for (const auto& [ending, text] : cases) {
+    EXPECT_STREQ(DataFile::endingText(ending), text);
+    DataFile f("typed", {"a"});
+    f.close(ending);
+    EXPECT_EQ(record(f)["ending"], text);
+  }
+}
+
 TEST_F(DataFileTest, AnExceptionUnwindingThroughTheFileIsAnError) {
   std::string json;
   try {
