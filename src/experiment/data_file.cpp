@@ -11,6 +11,7 @@
 #include "canvas/display.h"
 #include "core/exception.h"
 #include "experiment/data_file_state.h"
+#include "experiment/number_text.h"
 
 namespace Oculomata {
 
@@ -32,13 +33,6 @@ void appendCell(std::string& row, const std::string& text) {
     row += c;
   }
   row += '"';
-}
-
-// The shortest text that reads back as the same double.
-std::string numberText(double v) {
-  char buf[64];
-  const auto r = std::to_chars(buf, buf + sizeof buf, v);
-  return std::string(buf, r.ptr);
 }
 
 std::string localStamp() {

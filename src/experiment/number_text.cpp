@@ -11,12 +11,16 @@ namespace Oculomata {
 std::string numberText(double value) {
   if (std::isnan(value)) return "nan";
   if (std::isinf(value)) return value > 0 ? "inf" : "-inf";
+  // Locale-free both ways, so a program's own locale never puts a comma in a file.
   char text[32];
+  char* end = text;
   for (int digits = 15; digits <= 17; digits++) {
-    std::snprintf(text, sizeof text, "%.*g", digits, value);
-    if (std::strtod(text, nullptr) == value) break;
+    end = std::to_chars(text, text + sizeof text, value, std::chars_format::general, digits).ptr;
+    double back = 0;
+    std::from_chars(text, end, back);
+    if (back == value) break;
   }
-  return text;
+  return std::string(text, end);
 }
 
 namespace {
