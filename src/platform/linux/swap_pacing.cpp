@@ -6,17 +6,16 @@
 
 #include <cstring>
 
+#include "platform/clock.h"
 #include "platform/virtual_retrace.h"
 #include "x_error_trap.h"
 
 namespace Oculomata {
 
 namespace {
-uint64_t monotonicNow() {
-  timespec ts;
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<uint64_t>(ts.tv_sec) * 1000000000ull + static_cast<uint64_t>(ts.tv_nsec);
-}
+// The framework's clock, whose ticks are CLOCK_MONOTONIC nanoseconds here (clock.cpp), so
+// that clock_nanosleep's deadlines are in the same ticks.
+uint64_t monotonicNow() { return Clock().ticks; }
 
 // Sleeps until the spin window before deadline, then spins to it: the sleep keeps the
 // core free, the spin keeps the return within microseconds of the tick. The window
