@@ -160,135 +160,148 @@ void findLineBreaks(const char32_t* text, size_t n, char* breaks) {
   }
 }
 
-void layOutText(FontData& f, const std::u32string& input, const TextLayout& layout, LaidText& out) {
-  out = LaidText();
-  const std::u32string text = capJoining(input);
-  hb_buffer_t* buf = hb_buffer_create();
-  const double wrap = layout.wrapWidth;
-  std::vector<double> lineWidths;
-  std::vector<size_t> lineFirstGlyph;
+namespace {
 
-  size_t paraStart = 0;
-  while (paraStart <= text.size()) {
-    size_t paraEnd = text.find(U'\n', paraStart);
-    if (paraEnd == std::u32string::npos) paraEnd = text.size();
-    const size_t n = paraEnd - paraStart;
-    const char32_t* para = text.data() + paraStart;
+// The HarfBuzz buffer that one layout shapes all its runs in.
+struct ShapingBuffer {
+  ShapingBuffer() : buf(hb_buffer_create()) {}
+  ~ShapingBuffer() { hb_buffer_destroy(buf); }
+  ShapingBuffer(const ShapingBuffer&) = delete;
+  ShapingBuffer& operator=(const ShapingBuffer&) = delete;
+  hb_buffer_t* buf;
+};
 
-    // Levels of the paragraph, its direction taken from its first strong character.
+// One paragraph (text between line ends): its characters, their bidirectional levels (the
+// direction taken from its first strong character) and the face each is drawn in.
+struct Paragraph {
+  const char32_t* text;
+  size_t n;
+  std::vector<FriBidiLevel> levels;
+  std::vector<int> faces;
+};
+
+Paragraph analyse(FontData& f, const char32_t* para, size_t n) {
+  Paragraph p{para, n, std::vector<FriBidiLevel>(n), std::vector<int>(n)};
+  if (n > 0) {
     std::vector<FriBidiCharType> types(n);
     std::vector<FriBidiBracketType> brackets(n);
-    std::vector<FriBidiLevel> levels(n);
     std::vector<FriBidiChar> chars(para, para + n);
     FriBidiParType base = FRIBIDI_PAR_ON;
-    if (n > 0) {
-      fribidi_get_bidi_types(chars.data(), static_cast<FriBidiStrIndex>(n), types.data());
-      fribidi_get_bracket_types(chars.data(), static_cast<FriBidiStrIndex>(n), types.data(), brackets.data());
-      if (!fribidi_get_par_embedding_levels_ex(types.data(), brackets.data(), static_cast<FriBidiStrIndex>(n), &base,
-                                               levels.data()))
-        std::fill(levels.begin(), levels.end(), 0);
-    }
-    // Faces: the font's own, else a fallback that has the character.
-    std::vector<int> faces(n);
-    int prev = -1;
-    for (size_t i = 0; i < n; ++i) {
-      faces[i] = (followsPrevious(para[i]) && prev >= 0) ? prev : f.faceFor_(para[i], prev);
-      prev = faces[i];
-    }
-    // Characters [s, e) of the paragraph shaped as one line, run by run in logical order.
-    auto shapeLine = [&](size_t s, size_t e) {
-      std::vector<ShapedRun> runs;
-      for (const Run& r : itemize(f, para, faces, levels.data(), s, e)) runs.push_back(shape(f, buf, para, n, r));
-      return runs;
-    };
-
-    // The lines, each shaped as it is drawn.
-    std::vector<std::vector<ShapedRun>> lines;
-    if (wrap > 0 && n > 0) {
-      // Where lines may end is found with the advances of the paragraph shaped whole.
-      std::vector<double> widths(n, 0.0);
-      std::vector<bool> clusterStart(n, false);
-      for (const ShapedRun& s : shapeLine(0, n)) {
-        for (size_t g = 0; g < s.info.size(); ++g) {
-          widths[s.info[g].cluster] += s.pos[g].x_advance / 64.0;
-          clusterStart[s.info[g].cluster] = true;
-        }
-      }
-      std::vector<char> breaks(n);
-      findLineBreaks(para, n, breaks.data());
-      size_t start = 0;
-      while (start < n) {
-        double width = 0, inked = 0;
-        size_t lastBreak = n;  // break after this character
-        size_t end = start;
-        for (; end < n; ++end) {
-          const double next = width + widths[end];
-          const double nextInked = isSpace(para[end]) ? inked : next;
-          if (nextInked > wrap && end > start && clusterStart[end]) break;
-          width = next;
-          inked = nextInked;
-          if (breaks[end] == LINEBREAK_ALLOWBREAK && end + 1 < n) lastBreak = end;
-        }
-        if (end < n && lastBreak != n && lastBreak >= start) end = lastBreak + 1;
-        // The line shaped alone can be wider than the paragraph's advances said (a kerning
-        // pair or a joining form across the break): then it ends at the break opportunity
-        // before, or when it has none, one cluster earlier, until it fits or is one cluster.
-        std::vector<ShapedRun> runs;
-        for (;;) {
-          // Spaces where a line is broken are not drawn, nor those that end the paragraph
-          // past the wrap width.
-          size_t shown = end;
-          if (end < n)
-            while (shown > start && isSpace(para[shown - 1])) --shown;
-          runs = shapeLine(start, shown);
-          if (advance(runs) <= wrap) break;
-          if (end == n && shown > start && isSpace(para[shown - 1])) {
-            while (shown > start && isSpace(para[shown - 1])) --shown;
-            runs = shapeLine(start, shown);
-            if (advance(runs) <= wrap) break;
-          }
-          size_t earlier = start;
-          for (size_t b = end - 1; b > start && earlier == start; --b)
-            if (breaks[b - 1] == LINEBREAK_ALLOWBREAK) earlier = b;
-          for (size_t c = end - 1; c > start && earlier == start; --c)
-            if (clusterStart[c]) earlier = c;
-          if (earlier == start) break;
-          end = earlier;
-        }
-        lines.push_back(std::move(runs));
-        start = end;
-      }
-    } else {
-      lines.push_back(shapeLine(0, n));
-    }
-
-    for (std::vector<ShapedRun>& shaped : lines) {
-      reorder(shaped);
-      lineFirstGlyph.push_back(out.glyphs.size());
-      long pen = 0;
-      for (const ShapedRun& r : shaped) {
-        for (size_t g = 0; g < r.info.size(); ++g) {
-          LaidGlyph lg;
-          lg.face = r.run.face;
-          lg.glyph = r.info[g].codepoint;
-          lg.xAdvance = r.pos[g].x_advance;
-          lg.xOffset = r.pos[g].x_offset;
-          lg.yOffset = r.pos[g].y_offset;
-          lg.x = (pen + r.pos[g].x_offset) / 64.0;
-          lg.y = -r.pos[g].y_offset / 64.0;
-          lg.line = out.lines;
-          pen += r.pos[g].x_advance;
-          out.glyphs.push_back(lg);
-        }
-      }
-      lineWidths.push_back(pen / 64.0);
-      ++out.lines;
-    }
-    paraStart = paraEnd + 1;
+    fribidi_get_bidi_types(chars.data(), static_cast<FriBidiStrIndex>(n), types.data());
+    fribidi_get_bracket_types(chars.data(), static_cast<FriBidiStrIndex>(n), types.data(), brackets.data());
+    if (!fribidi_get_par_embedding_levels_ex(types.data(), brackets.data(), static_cast<FriBidiStrIndex>(n), &base,
+                                             p.levels.data()))
+      std::fill(p.levels.begin(), p.levels.end(), 0);
   }
-  hb_buffer_destroy(buf);
+  // Faces: the font's own, else a fallback that has the character.
+  int prev = -1;
+  for (size_t i = 0; i < n; ++i) {
+    p.faces[i] = (followsPrevious(para[i]) && prev >= 0) ? prev : f.faceFor_(para[i], prev);
+    prev = p.faces[i];
+  }
+  return p;
+}
 
-  // Alignment, then the block's place relative to the anchor.
+// Characters [s, e) of the paragraph shaped as one line, run by run in logical order.
+std::vector<ShapedRun> shapeLine(FontData& f, hb_buffer_t* buf, const Paragraph& p, size_t s, size_t e) {
+  std::vector<ShapedRun> runs;
+  for (const Run& r : itemize(f, p.text, p.faces, p.levels.data(), s, e)) runs.push_back(shape(f, buf, p.text, p.n, r));
+  return runs;
+}
+
+// The paragraph's lines at a wrap width, each shaped as it is drawn.
+std::vector<std::vector<ShapedRun>> wrapLines(FontData& f, hb_buffer_t* buf, const Paragraph& p, double wrap) {
+  const size_t n = p.n;
+  const char32_t* para = p.text;
+  std::vector<std::vector<ShapedRun>> lines;
+  // Where lines may end is found with the advances of the paragraph shaped whole.
+  std::vector<double> widths(n, 0.0);
+  std::vector<bool> clusterStart(n, false);
+  for (const ShapedRun& s : shapeLine(f, buf, p, 0, n)) {
+    for (size_t g = 0; g < s.info.size(); ++g) {
+      widths[s.info[g].cluster] += s.pos[g].x_advance / 64.0;
+      clusterStart[s.info[g].cluster] = true;
+    }
+  }
+  std::vector<char> breaks(n);
+  findLineBreaks(para, n, breaks.data());
+  size_t start = 0;
+  while (start < n) {
+    double width = 0, inked = 0;
+    size_t lastBreak = n;  // break after this character
+    size_t end = start;
+    for (; end < n; ++end) {
+      const double next = width + widths[end];
+      const double nextInked = isSpace(para[end]) ? inked : next;
+      if (nextInked > wrap && end > start && clusterStart[end]) break;
+      width = next;
+      inked = nextInked;
+      if (breaks[end] == LINEBREAK_ALLOWBREAK && end + 1 < n) lastBreak = end;
+    }
+    if (end < n && lastBreak != n && lastBreak >= start) end = lastBreak + 1;
+    // The line shaped alone can be wider than the paragraph's advances said (a kerning
+    // pair or a joining form across the break): then it ends at the break opportunity
+    // before, or when it has none, one cluster earlier, until it fits or is one cluster.
+    std::vector<ShapedRun> runs;
+    for (;;) {
+      // Spaces where a line is broken are not drawn, nor those that end the paragraph
+      // past the wrap width.
+      size_t shown = end;
+      if (end < n)
+        while (shown > start && isSpace(para[shown - 1])) --shown;
+      runs = shapeLine(f, buf, p, start, shown);
+      if (advance(runs) <= wrap) break;
+      if (end == n && shown > start && isSpace(para[shown - 1])) {
+        while (shown > start && isSpace(para[shown - 1])) --shown;
+        runs = shapeLine(f, buf, p, start, shown);
+        if (advance(runs) <= wrap) break;
+      }
+      size_t earlier = start;
+      for (size_t b = end - 1; b > start && earlier == start; --b)
+        if (breaks[b - 1] == LINEBREAK_ALLOWBREAK) earlier = b;
+      for (size_t c = end - 1; c > start && earlier == start; --c)
+        if (clusterStart[c]) earlier = c;
+      if (earlier == start) break;
+      end = earlier;
+    }
+    lines.push_back(std::move(runs));
+    start = end;
+  }
+  return lines;
+}
+
+// Where the lines laid out so far begin in out.glyphs, and how wide each is.
+struct LineSpans {
+  std::vector<double> widths;
+  std::vector<size_t> firstGlyph;
+};
+
+// Appends one line's glyphs in visual order, at pen positions from the line's start.
+void appendLine(std::vector<ShapedRun>& shaped, LaidText& out, LineSpans& spans) {
+  reorder(shaped);
+  spans.firstGlyph.push_back(out.glyphs.size());
+  long pen = 0;
+  for (const ShapedRun& r : shaped) {
+    for (size_t g = 0; g < r.info.size(); ++g) {
+      LaidGlyph lg;
+      lg.face = r.run.face;
+      lg.glyph = r.info[g].codepoint;
+      lg.xAdvance = r.pos[g].x_advance;
+      lg.xOffset = r.pos[g].x_offset;
+      lg.yOffset = r.pos[g].y_offset;
+      lg.x = (pen + r.pos[g].x_offset) / 64.0;
+      lg.y = -r.pos[g].y_offset / 64.0;
+      lg.line = out.lines;
+      pen += r.pos[g].x_advance;
+      out.glyphs.push_back(lg);
+    }
+  }
+  spans.widths.push_back(pen / 64.0);
+  ++out.lines;
+}
+
+// Aligns each line, then places the block relative to the anchor, and sets its box.
+void placeBlock(const FontData& f, const TextLayout& layout, const LineSpans& spans, LaidText& out) {
   const FT_Size_Metrics& m = f.faces[0]->ft->size->metrics;
   const double ascent = m.ascender / 64.0, descent = -m.descender / 64.0;
   const double step = m.height / 64.0 * layout.lineSpacing;
@@ -299,12 +312,12 @@ void layOutText(FontData& f, const std::u32string& input, const TextLayout& layo
   if (layout.anchor == TextLayout::BOTTOM) firstBaseline = ascent - height;
   double left = 0, right = 0;
   for (int l = 0; l < out.lines; ++l) {
-    const double w = lineWidths[static_cast<size_t>(l)];
+    const double w = spans.widths[static_cast<size_t>(l)];
     const double x0 = layout.align == TextLayout::LEFT ? 0 : layout.align == TextLayout::CENTER ? -w / 2 : -w;
     left = l == 0 ? x0 : std::min(left, x0);
     right = l == 0 ? x0 + w : std::max(right, x0 + w);
-    const size_t end = l + 1 < out.lines ? lineFirstGlyph[static_cast<size_t>(l) + 1] : out.glyphs.size();
-    for (size_t g = lineFirstGlyph[static_cast<size_t>(l)]; g < end; ++g) {
+    const size_t end = l + 1 < out.lines ? spans.firstGlyph[static_cast<size_t>(l) + 1] : out.glyphs.size();
+    for (size_t g = spans.firstGlyph[static_cast<size_t>(l)]; g < end; ++g) {
       out.glyphs[g].x += x0;
       out.glyphs[g].y += firstBaseline + step * l;
     }
@@ -313,6 +326,32 @@ void layOutText(FontData& f, const std::u32string& input, const TextLayout& layo
   out.width = right - left;
   out.top = firstBaseline - ascent;
   out.height = height;
+}
+
+}  // namespace
+
+// The phases: each paragraph analysed (levels, faces), broken into lines shaped as drawn,
+// the lines' glyphs appended in visual order; then the block aligned and anchored.
+void layOutText(FontData& f, const std::u32string& input, const TextLayout& layout, LaidText& out) {
+  out = LaidText();
+  const std::u32string text = capJoining(input);
+  ShapingBuffer shaping;
+  LineSpans spans;
+  size_t paraStart = 0;
+  while (paraStart <= text.size()) {
+    size_t paraEnd = text.find(U'\n', paraStart);
+    if (paraEnd == std::u32string::npos) paraEnd = text.size();
+    const Paragraph p = analyse(f, text.data() + paraStart, paraEnd - paraStart);
+    std::vector<std::vector<ShapedRun>> lines;
+    if (layout.wrapWidth > 0 && p.n > 0) {
+      lines = wrapLines(f, shaping.buf, p, layout.wrapWidth);
+    } else {
+      lines.push_back(shapeLine(f, shaping.buf, p, 0, p.n));
+    }
+    for (std::vector<ShapedRun>& shaped : lines) appendLine(shaped, out, spans);
+    paraStart = paraEnd + 1;
+  }
+  placeBlock(f, layout, spans, out);
 }
 
 }  // namespace Oculomata
