@@ -14,7 +14,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "canvas/aux_framebuffer.h"
+#include "platform/aux_framebuffer.h"
 #include "canvas/canvas.h"
 #include "core/exception.h"
 #include "support/private_server.h"

@@ -14,7 +14,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "canvas/aux_framebuffer.h"
+#include "platform/aux_framebuffer.h"
 #include "canvas_owner.h"
 #include "desktop_window.h"
 #include "fullscreen_window.h"

@@ -1,7 +1,7 @@
 #pragma once
 #include <X11/Xlib.h>
 
-#include "canvas/aux_framebuffer.h"
+#include "platform/aux_framebuffer.h"
 
 // The front buffer of a GLX canvas. On software GLX it is a client-side copy that swaps do
 // not update, and a flush after drawing into it shows the whole copy: the canvas's

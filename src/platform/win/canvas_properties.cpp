@@ -5,7 +5,7 @@
 #include <windows.h>
 
 #include "application.h"
-#include "canvas/aux_framebuffer.h"
+#include "platform/aux_framebuffer.h"
 #include "gl_extensions.h"
 #include "swap_pacing.h"
 

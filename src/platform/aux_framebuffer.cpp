@@ -1,5 +1,5 @@
 // The canvas's auxiliary buffers as a framebuffer object, and AuxBuffers on top of them.
-#include "canvas/aux_framebuffer.h"
+#include "platform/aux_framebuffer.h"
 
 #include "core/exception.h"
 #include "platform/aux_buffers.h"
