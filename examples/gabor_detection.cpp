@@ -54,10 +54,10 @@ void follow(Grating& gabor) {
 
 // The answer: 1 or 2 pressed once the fixation asks for it, or 0 for escape at any time.
 int answer(Canvas& canvas, const Grating& gabor) {
-  frame(canvas, gabor, false, kYellow);
-  canvas.flip();
-  const Clock asked = canvas.lastFlipTime();
+  const Clock asked;  // now: the second interval is over
   for (;;) {
+    frame(canvas, gabor, false, kYellow);
+    canvas.flip();
     InputEvent e;
     while (Input::nextEvent(e)) {
       if (e.kind != InputEvent::KEY_DOWN) continue;
@@ -66,8 +66,6 @@ int answer(Canvas& canvas, const Grating& gabor) {
       if (e.code == Keyboard::NUM_1) return 1;
       if (e.code == Keyboard::NUM_2) return 2;
     }
-    frame(canvas, gabor, false, kYellow);
-    canvas.flip();
   }
 }
 

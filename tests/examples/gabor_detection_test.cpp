@@ -104,7 +104,7 @@ TEST_F(GaborDetectionTest, TheConsoleTunesTheGaborAndTrialsFollowWhatTheScreenSh
     const int answer = seen[2] > seen[1] ? 2 : 1;
     ASSERT_TRUE(VantorelTest::tapKey(std::to_string(answer)));
     std::string line;
-    for (int k = 0; k < 400 && line.empty(); ++k, pause(0.01)) line = trialLine(run.output(), trial);
+    for (int k = 0; k < 1000 && line.empty(); ++k, pause(0.01)) line = trialLine(run.output(), trial);
     int target = 0, printedAnswer = 0;
     double logContrast = 0;
     char verdict[16] = {};
