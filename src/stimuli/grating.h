@@ -45,10 +45,11 @@ namespace Oculomata {
 
 class Grating {
 public:
-  // The window over the carrier.
-  enum Mask { NONE, CIRCLE, GAUSS, RAISED_COSINE };
+  // The window over the carrier (an int underneath, so that a value cast from any int is
+  // one the setters can check and refuse).
+  enum Mask : int { NONE, CIRCLE, GAUSS, RAISED_COSINE };
   // The carrier's waveform.
-  enum Profile { SINE, SQUARE };
+  enum Profile : int { SINE, SQUARE };
   // Every parameter of the formula, with its default.
   struct Settings {
     double size = 256;                  // the patch's width and height, in pixels
