@@ -14,22 +14,25 @@ class Canvas;
 // to right, rows top to bottom, both inclusive, inside the canvas) and the formula's
 // constants.
 struct GratingPatch {
+  // The block's first and last columns and rows.
   int left = 0, top = 0, right = -1, bottom = -1;
-  // The patch's centre in canvas pixels (pixel (i, j) has its centre at the point (i, j)),
-  // and the canvas's height (window rows count from the bottom).
+  // The patch's centre in canvas pixels (pixel (i, j) has its centre at the point (i, j)).
   double cx = 0, cy = 0;
+  // The canvas's height (window rows count from the bottom).
   int canvasHeight = 0;
   // cos and sin of the orientation, the frequency in cycles per pixel, the phase in [0, 1).
   double cosine = 1, sine = 0, frequency = 0, phase = 0;
   // The mean colour's channels and the contrast.
   double r = 0, g = 0, b = 0, contrast = 0;
-  // The mask (0 none, 1 circle, 2 Gaussian, 3 raised cosine), half the size, sigma, and
-  // the profile (0 sine, 1 square).
+  // The mask: 0 none, 1 circle, 2 Gaussian, 3 raised cosine.
   int mask = 0;
+  // Half the size, and sigma, in pixels.
   double radius = 0, sigma = 1;
+  // The profile: 0 sine, 1 square.
   int profile = 0;
 };
 
+// The canvas's grating program, and the CPU path's way onto the frame.
 class GratingProgram {
 public:
   // The canvas's own.
