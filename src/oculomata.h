@@ -54,6 +54,9 @@
 #if OCULOMATA_HAS_WAVE
 #include "wave/wave.h"
 #endif
+#if OCULOMATA_HAS_STIMULI
+#include "stimuli/grating.h"
+#endif
 
 #include "experiment/conditions.h"
 #include "experiment/quest.h"

@@ -6,6 +6,7 @@
 #include "canvas/batch_buffer.h"
 #include "canvas/display.h"
 #include "canvas/dot_program.h"
+#include "canvas/grating_program.h"
 #include "core/constants.h"
 #include "platform/aux_buffers.h"
 #include "platform/canvas_properties.h"
@@ -16,11 +17,13 @@ namespace Oculomata {
 struct Canvas::Batches {
   BatchBuffer buffer;
   DotProgram program;
+  GratingProgram grating;
 };
 
 std::unique_ptr<Canvas::Batches> Canvas::makeBatches() { return std::make_unique<Batches>(); }
 BatchBuffer& Canvas::bufferOf(Batches& b) { return b.buffer; }
 DotProgram& Canvas::programOf(Batches& b) { return b.program; }
+GratingProgram& GratingProgram::of(const Canvas& c) { return c.batches_->grating; }
 
 Canvas::Canvas() : batches_(makeBatches()) {}
 

@@ -21,6 +21,7 @@ class APICanvasProperties;
 class BatchBuffer;
 class DotProgram;
 class Font;
+class GratingProgram;
 class Image;
 
 class Canvas {
@@ -326,6 +327,9 @@ private:
   // points, held out of line so that their headers stay private to the library; batch_ and
   // dotProgram_ name the two for as long as the canvas lives.
   struct Batches;
+  // The program that draws gratings (stimuli/grating.h) lives beside the dots' and finds
+  // its canvas's own through GratingProgram::of.
+  friend class GratingProgram;
   static BatchBuffer& bufferOf(Batches& b);
   static DotProgram& programOf(Batches& b);
   std::unique_ptr<Batches> batches_;  // made by every constructor, before the two names

@@ -20,10 +20,10 @@ const int kWavelength = pixelsForDegrees(1.0);
 const int kCx = 512, kCy = 384;
 const int kMeanGrey = 128;
 
-// The grey level of phase position p (in pixels) for this contrast, as an 8-bit image
-// stores 128 / 255 + 0.5 c sin(2 pi p / wavelength).
-int expectedLevel(int p, double contrast) {
-  const double v = kMeanGrey / 255.0 + 0.5 * contrast * std::sin(2 * M_PI * p / kWavelength);
+// The grey level at column x for this contrast and phase (in cycles): the grating's
+// formula, mean (1 + contrast sin(2 pi (x / wavelength + phase))) around the mean grey.
+int expectedLevel(int x, double phase, double contrast) {
+  const double v = kMeanGrey / 255.0 * (1 + contrast * std::sin(2 * M_PI * (double(x) / kWavelength + phase)));
   return static_cast<int>(v * 255.0 + 0.5);
 }
 
@@ -32,22 +32,26 @@ int grey(const ScreenShot& s, int x, int y) {
   return (p.r == p.g && p.g == p.b) ? p.r : -1;
 }
 
-// Fits the drift offset of the centre row: the shift s for which every pixel inside the
-// window is closest to expectedLevel(x + s). Returns the shift and the worst difference.
-std::pair<int, int> fitRow(const ScreenShot& s, double contrast) {
-  int bestShift = -1, bestError = 1 << 20;
-  for (int shift = 0; shift < kWavelength; ++shift) {
+// Fits the drift phase of the centre row: the phase, in steps of 1/2000 cycle, for which
+// every pixel inside the window is closest to expectedLevel. Returns the phase and the
+// worst difference.
+std::pair<double, int> fitRow(const ScreenShot& s, double contrast) {
+  const int kSteps = 2000;
+  double bestPhase = -1;
+  int bestError = 1 << 20;
+  for (int step = 0; step < kSteps; ++step) {
+    const double phase = double(step) / kSteps;
     int worst = 0;
-    for (int x = kCx - kRadius; x <= kCx + kRadius; ++x) {
+    for (int x = kCx - kRadius; x <= kCx + kRadius && worst < bestError; ++x) {
       const int v = grey(s, x, kCy);
-      worst = std::max(worst, v < 0 ? 1000 : std::abs(v - expectedLevel(x + shift, contrast)));
+      worst = std::max(worst, v < 0 ? 1000 : std::abs(v - expectedLevel(x, phase, contrast)));
     }
     if (worst < bestError) {
       bestError = worst;
-      bestShift = shift;
+      bestPhase = phase;
     }
   }
-  return {bestShift, bestError};
+  return {bestPhase, bestError};
 }
 
 bool gratingShown(const ScreenShot& s) {
@@ -60,7 +64,8 @@ bool gratingShown(const ScreenShot& s) {
 }
 
 // Every column whose grating level differs from the background must show that level
-// inside the circle of the window's radius and the background outside it.
+// inside the window and the background outside it. The window is the circle of radius
+// kRadius + 1/2 around the centre pixel (the example's patch is 2 kRadius + 1 pixels wide).
 void expectCircularWindow(const ScreenShot& s) {
   int columnsChecked = 0;
   for (int x = kCx - kRadius; x <= kCx + kRadius; ++x) {
@@ -70,7 +75,7 @@ void expectCircularWindow(const ScreenShot& s) {
     const int dx = x - kCx;
     for (int y = kCy - kRadius - 3; y <= kCy + kRadius + 3; ++y) {
       const int dy = y - kCy;
-      const bool inside = dx * dx + dy * dy <= kRadius * kRadius;
+      const bool inside = dx * dx + dy * dy <= (kRadius + 0.5) * (kRadius + 0.5);
       ASSERT_EQ(grey(s, x, y), inside ? level : kMeanGrey)
           << "at (" << x << ", " << y << "), " << (inside ? "inside" : "outside") << " the window";
     }
@@ -93,15 +98,15 @@ TEST_F(GratingTest, SineLuminanceInACircularWindowThatDriftsAndFollowsTheConsole
   ScreenShot s = waitForScreen(gratingShown, 20);
   ASSERT_TRUE(gratingShown(s)) << run.output();
 
-  const auto [shift, error] = fitRow(s, 0.5);
-  EXPECT_LE(error, 1) << "best drift offset " << shift;
+  const auto [phase, error] = fitRow(s, 0.5);
+  EXPECT_LE(error, 1) << "best drift phase " << phase;
   expectCircularWindow(s);
 
-  // It drifts: a later picture fits another offset.
-  s = waitForScreen([&](const ScreenShot& sh) { return gratingShown(sh) && fitRow(sh, 0.5).first != shift; },
+  // It drifts: a later picture fits another phase.
+  s = waitForScreen([&](const ScreenShot& sh) { return gratingShown(sh) && fitRow(sh, 0.5).first != phase; },
                     10);
   const auto later = fitRow(s, 0.5);
-  EXPECT_NE(later.first, shift);
+  EXPECT_NE(later.first, phase);
   EXPECT_LE(later.second, 1);
 
   // Down twice selects "Contrast"; right raises it by 0.05 to 0.55.
@@ -115,10 +120,9 @@ TEST_F(GratingTest, SineLuminanceInACircularWindowThatDriftsAndFollowsTheConsole
   EXPECT_GT(fitRow(s, 0.5).second, 1) << "the contrast did not change";
   expectCircularWindow(s);
 
-  // Every change rebuilds and quickens the picture, and video memory given to a quickened
-  // picture is never given back: after a dozen changes there is none left, and the picture
-  // must still come, drawn from main memory. The contrast goes down and up by 0.05 a few
-  // dozen times; wherever a press may have been merged with another, it ends at 0.5 to 0.6.
+  // Many changes in a row, each a setter call between frames: the contrast goes down and up
+  // by 0.05 a few dozen times; wherever a press may have been merged with another, it ends
+  // at 0.5 to 0.6, and the picture follows.
   for (int i = 0; i < 15; ++i) {
     ASSERT_TRUE(VantorelTest::tapKey("Left"));
     pause(0.15);
