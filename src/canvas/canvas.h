@@ -213,6 +213,9 @@ public:
   // swap was paced to; where the display paces swaps, the time the swap returned. For
   // flipAfter(n), the first of its n swaps.
   Clock lastFlipTime() const { return lastFlipTime_; }
+  // The earliest time the next flip's frame can appear: the last onset plus the periods it
+  // was to stay (after opening or watchFPS, the time stamp taken then plus one period).
+  Clock nextOnsetDue() const;
   // When the canvas was opened: the origin of the frame log's onsets.
   Clock openTime() const { return openTime_; }
   // Records one row per flip from now on (true) or stops recording (false). The log holds

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "canvas/canvas.h"
+#include "canvas/flip_hooks.h"
 #include "canvas/frame_count.h"
 #include "canvas/overlays.h"
 #include "core/exception.h"
@@ -20,6 +21,11 @@ double msecSince(const Clock& start) {
   return (now - start).toMilliseconds();
 }
 }  // namespace
+
+Clock Canvas::nextOnsetDue() const {
+  const double periods = dueFromStamp_ ? 1.0 : duePeriods_;
+  return dueFrom_ + Clock::fromMilliseconds(periods * frameDuration_);
+}
 
 void Canvas::checkFrameCount(int n) {
   if (n < 0) throw Exception(typeid(Canvas), "ARGUMENT ERROR", "flip-delay frames must be positive number.");
@@ -60,12 +66,14 @@ void Canvas::countFrames(int n) {
   totalFailedFrames_ += failedFrames_;
   totalFrames_ += n;
   logFlip(n);
+  FlipHooks::run(FlipHooks::AFTER_FLIP, *this);
 }
 
 void Canvas::flip(int n) {
   checkFrameCount(n);
   if (!created_) return;  // a closed canvas has no frame period to wait for
   drawOverlays();
+  FlipHooks::run(FlipHooks::BEFORE_SWAP, *this);
   glFlush();
   swapBuffers(true);
   if (n > 1) {
@@ -88,6 +96,7 @@ void Canvas::flipAfter(int n) {
   checkFrameCount(n);
   if (!created_) return;
   drawOverlays();
+  FlipHooks::run(FlipHooks::BEFORE_SWAP, *this);
   glFlush();
   if (n > 1 && AuxBuffers::available()) {
     // Keep the new frame in AUX0 and put it back before every swap, so each of the n

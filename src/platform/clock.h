@@ -35,6 +35,9 @@ public:
   double at_msec() const;
   // The count in milliseconds with its fraction (for differences finer than a millisecond).
   double toMilliseconds() const;
+  // A difference of ms milliseconds (rounded to the nearest tick; negative ones wrap, so
+  // that adding it goes back).
+  static Clock fromMilliseconds(double ms);
 
   // Prepares the time base; throws "HARDWARE NOT SUPPORTED" where the platform has no counter.
   static void prepareTimeBase();

@@ -1,8 +1,12 @@
 // Flipping: argument errors, the opened state and the overlays on the shown frame.
 #include <GL/gl.h>
 
+#include <utility>
+#include <vector>
+
 
 #include "canvas/display.h"
+#include "canvas/flip_hooks.h"
 #include "canvas_fixture.h"
 #include "core/exception.h"
 #include "platform/canvas_properties.h"
@@ -94,4 +98,39 @@ TEST_F(FlipTest, FlipShowsTheFrameWithTheReadoutOnTop) {
   EXPECT_NEAR(s.at(925, 2).r, 128, 1);
   EXPECT_NEAR(s.at(1022, 77).r, 128, 1);
   EXPECT_EQ(s.at(1022, 78), white);
+}
+
+namespace {
+// What the hooks saw, in order: which hook, and the canvas's last onset at the time.
+std::vector<std::pair<char, uint64_t>> hookCalls;
+void beforeSwap(Canvas& c) { hookCalls.emplace_back('b', c.lastFlipTime().ticks); }
+void afterFlip(Canvas& c) { hookCalls.emplace_back('a', c.lastFlipTime().ticks); }
+}  // namespace
+
+// Hooks run before the swap (the last onset still the previous frame's) and after the flip
+// is counted (the new onset), for flip and flipAfter alike, and stop when removed.
+TEST_F(FlipTest, FlipHooksRunAroundTheSwapWithTheOnsets) {
+  hookCalls.clear();
+  FlipHooks::add(FlipHooks::BEFORE_SWAP, beforeSwap);
+  FlipHooks::add(FlipHooks::BEFORE_SWAP, beforeSwap);  // once only
+  FlipHooks::add(FlipHooks::AFTER_FLIP, afterFlip);
+  std::vector<uint64_t> onsets{canvas->lastFlipTime().ticks};
+  std::vector<uint64_t> due;
+  for (int i = 0; i < 3; ++i) {
+    due.push_back(canvas->nextOnsetDue().ticks);
+    if (i == 1) canvas->flipAfter(2); else canvas->flip(i + 1);
+    onsets.push_back(canvas->lastFlipTime().ticks);
+  }
+  FlipHooks::remove(FlipHooks::BEFORE_SWAP, beforeSwap);
+  FlipHooks::remove(FlipHooks::AFTER_FLIP, afterFlip);
+  canvas->flip();
+  ASSERT_EQ(hookCalls.size(), 6u);
+  for (size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(hookCalls[2 * i], std::make_pair('b', onsets[i])) << i;
+    EXPECT_EQ(hookCalls[2 * i + 1], std::make_pair('a', onsets[i + 1])) << i;
+    // The due time lies one or more periods after the previous onset, and the onset is not
+    // far before it (a virtual retrace rounds to its ticks).
+    EXPECT_GT(due[i], onsets[i]) << i;
+    EXPECT_GT(onsets[i + 1] + Clock::fromMilliseconds(2).ticks, due[i]) << i;
+  }
 }

@@ -26,6 +26,14 @@ TEST(Clock, ArithmeticAndComparisons) {
   EXPECT_EQ((Clock(2) + Clock(3)).ticks, 5u);
 }
 
+TEST(Clock, MillisecondsToTicksAndBack) {
+  for (double ms : {0.0, 0.25, 16.6667, 1000.0, -5.5}) {
+    const Clock c = Clock::fromMilliseconds(ms);
+    EXPECT_NEAR(c.toMilliseconds(), ms, 1e-6) << ms;
+    EXPECT_EQ((Clock(1000000000ull) + c - Clock(1000000000ull)).ticks, c.ticks) << ms;
+  }
+}
+
 TEST(Clock, MeasuresRealTime) {
   Clock start;
   long long ms = Gettime_ms();

@@ -1,6 +1,8 @@
 // The Linux time base: CLOCK_MONOTONIC, one tick per nanosecond.
 #include "platform/clock.h"
 
+#include <cmath>
+
 #include <time.h>
 
 namespace Oculomata {
@@ -23,6 +25,8 @@ double Clock::at_msec() const {
 }
 
 double Clock::toMilliseconds() const { return static_cast<double>(static_cast<int64_t>(ticks)) / 1e6; }
+
+Clock Clock::fromMilliseconds(double ms) { return Clock(static_cast<uint64_t>(std::llround(ms * 1e6))); }
 
 void Clock::prepareTimeBase() {}
 

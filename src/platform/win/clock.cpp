@@ -2,6 +2,7 @@
 #include <windows.h>
 
 #include <atomic>
+#include <cmath>
 #include <cstdint>
 
 #include "core/exception.h"
@@ -48,6 +49,10 @@ double Clock::at_msec() const {
 
 double Clock::toMilliseconds() const {
   return static_cast<double>(static_cast<int64_t>(ticks)) * 1000.0 / static_cast<double>(secondRate());
+}
+
+Clock Clock::fromMilliseconds(double ms) {
+  return Clock(static_cast<uint64_t>(std::llround(ms * static_cast<double>(secondRate()) / 1000.0)));
 }
 
 void Clock::prepareTimeBase() {
