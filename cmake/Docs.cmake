@@ -9,7 +9,13 @@ option(OCULOMATA_DOCS_WARN_AS_ERROR "Fail the docs target on any Doxygen warning
 if(DOXYGEN_FOUND AND Python3_Interpreter_FOUND)
   set(OCULOMATA_DOCS_OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/docs)
   set(OCULOMATA_DOCS_FILTER "\"${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/docs/doc-comments\"")
-  set(OCULOMATA_DOCS_INPUT "${CMAKE_CURRENT_SOURCE_DIR}/src ${CMAKE_CURRENT_SOURCE_DIR}/README.md ${CMAKE_CURRENT_SOURCE_DIR}/docs")
+  # The public headers only (as Install.cmake lists them): the private ones are the
+  # library's own business, and the reference does not show them.
+  set(OCULOMATA_DOCS_INPUT "")
+  foreach(header IN LISTS OCULOMATA_PUBLIC_HEADERS)
+    string(APPEND OCULOMATA_DOCS_INPUT "${CMAKE_CURRENT_SOURCE_DIR}/src/${header} ")
+  endforeach()
+  string(APPEND OCULOMATA_DOCS_INPUT "${CMAKE_CURRENT_SOURCE_DIR}/README.md ${CMAKE_CURRENT_SOURCE_DIR}/docs")
   set(OCULOMATA_DOCS_HAVE_DOT NO)
   if(TARGET Doxygen::dot)
     set(OCULOMATA_DOCS_HAVE_DOT YES)
