@@ -45,11 +45,13 @@ def main(mode, n):
         contrasts = [-40.0 + i for i in range(41)]
         thresholds = [-40.0 + 2 * i for i in range(21)]
         q = oc.QuestPlus.weibull(contrasts, thresholds, [2, 3.5, 5], [0.5], [0.0, 0.02, 0.04])
-        rng = np.random.default_rng(1)
-        answers = rng.integers(0, 2, n)
+        # A deterministic observer, the same on both sides: correct above -20 dB, and every
+        # seventh answer wrong.
         start = cpu_ms()
         for t in range(n):
-            q.update(q.next(), int(answers[t]))
+            s = q.next()
+            above = q.stimulus(s)[0] >= -20
+            q.update(s, int((not above) if t % 7 == 6 else above))
         print("questplus cpu_ms_per_item %.4f missed 0 rss_kib %d" % ((cpu_ms() - start) / n, rss_kib()))
         return
     variables = [oc.Variable(20.0, "Bar Width", oc.Range(2, 60), 10, 1),

@@ -58,11 +58,13 @@ int main(int argc, char** argv) {
     for (int i = 0; i <= 40; ++i) contrasts.push_back(-40 + i);
     for (int i = 0; i <= 20; ++i) thresholds.push_back(-40 + 2 * i);
     QuestPlus q = QuestPlus::weibull(contrasts, thresholds, slopes, guesses, lapses);
-    std::mt19937 gen(1);
+    // A deterministic observer, the same on both sides: correct above -20 dB, and every
+    // seventh answer wrong.
     const double start = cpuMs();
     for (long t = 0; t < n; ++t) {
       const size_t s = q.next();
-      q.update(s, static_cast<int>(gen() & 1));
+      const bool above = q.stimulus(s)[0] >= -20;
+      q.update(s, (t % 7 == 6) ? !above : above);
     }
     std::printf("questplus cpu_ms_per_item %.4f missed 0 rss_kib %ld\n", (cpuMs() - start) / n, rssKiB());
     return 0;

@@ -16,7 +16,8 @@ frames=${1:-1200}
 trials=${2:-200}
 export HOME
 HOME=$(mktemp -d)
-py() { PYTHONPATH="$dir/python" /usr/bin/python3 bench/python/bench.py "$@"; }
+# One BLAS thread: NumPy's idle thread pool would otherwise count in the process's CPU time.
+py() { OPENBLAS_NUM_THREADS=1 PYTHONPATH="$dir/python" /usr/bin/python3 bench/python/bench.py "$@"; }
 value() { sed -n "s/.*$1 \([0-9.]*\).*/\1/p"; }
 for mode in frame dots questplus; do
   n=$frames
