@@ -1,0 +1,99 @@
+"""Oculomata: full-screen visual stimuli with frame-accurate timing, from Python.
+
+The names are the C++ API's: ``Canvas``, ``Display``, ``Color``, ``Rectangle``,
+``Keyboard``, ``Input``, ``Image``, ``Matrix``, ``Variable`` (the console's
+``Independent``), ``DataFile`` ... Framework errors raise ``oculomata.Error``.
+"""
+import signal as _signal
+import sys as _sys
+
+from ._oculomata import *  # noqa: F401,F403
+from ._oculomata import (Error, TextEntryAbandoned, Waveform, _closeDataFiles, _initialize,
+                         _readCommandLine, _takeCommandLine, buildCommit, version)
+from . import _oculomata
+
+__version__ = version()
+
+# What reading the command line asks for (CommandLine::Reading::Action).
+_RUN, _HELP, _VERSION, _BAD_USAGE, _BAD_VALUE = range(5)
+
+
+def _arguments(argv):
+    args = [str(a) for a in (_sys.argv if argv is None else argv)]
+    if not args or args[0] in ("", "-c", "-m"):
+        args = ["python"] + args[1:]
+    return args
+
+
+def _closeOnError(previous):
+    def hook(kind, value, traceback):
+        # An error that ends the program closes the data files as "error", as the C++ entry does.
+        _closeDataFiles("error")
+        previous(kind, value, traceback)
+    hook._oculomata = True
+    return hook
+
+
+def initialize(argv=None):
+    """Does what the C++ entry does before the user's code: reads --participant, --session,
+    --help and --version from argv (sys.argv when None) with OCULOMATA_PARTICIPANT and
+    OCULOMATA_SESSION, then seeds the random generators, starts the input listener and
+    makes the user area the working folder. --help and --version print and end the program;
+    a bad argument ends it with status 2, a bad value with 1. Later calls do nothing.
+
+    Ctrl-C (SIGINT) is given back its default disposition, so that the framework's own
+    signal ending (the canvas torn down, the process dying of the signal) takes it over
+    while a canvas is open, instead of Python's KeyboardInterrupt."""
+    if _oculomata.isInitialized():
+        return
+    args = _arguments(argv)
+    action, text = _readCommandLine(args)
+    if action in (_HELP, _VERSION):
+        _sys.stdout.write(text)
+        _sys.stdout.flush()
+        raise SystemExit(0)
+    if action in (_BAD_USAGE, _BAD_VALUE):
+        _sys.stderr.write(text + "\n")
+        raise SystemExit(2 if action == _BAD_USAGE else 1)
+    _takeCommandLine(args)
+    if _signal.getsignal(_signal.SIGINT) is _signal.default_int_handler:
+        _signal.signal(_signal.SIGINT, _signal.SIG_DFL)
+    if not getattr(_sys.excepthook, "_oculomata", False):
+        _sys.excepthook = _closeOnError(_sys.excepthook)
+    _initialize()
+
+
+class Procedure:
+    """Runs a user procedure and decides whether the variable console is drawn meanwhile."""
+
+    DEMO = 0   # the variable console is drawn on every frame
+    PLAIN = 1  # the console's switch is left alone
+
+    def __init__(self):
+        self._design = Procedure.PLAIN
+        self._procedure = None
+
+    def setDesign(self, design):
+        """Chooses the design: Procedure.DEMO or Procedure.PLAIN."""
+        self._design = design
+
+    def setProcedure(self, procedure):
+        """The procedure: a callable taking nothing, or a canvas (run(canvas))."""
+        self._procedure = procedure
+
+    def run(self, *canvas):
+        """Runs the procedure (handing it the canvas, if one is given)."""
+        if self._design == Procedure.DEMO:
+            Console.switchdrawing(True)  # noqa: F405
+        if self._procedure is not None:
+            self._procedure(*canvas)
+
+
+def readPixels(canvas, rect=None):
+    """The canvas's pixels in rect (the whole canvas when None) as an H x W x 3 uint8 array,
+    top line first: a copy read back from the screen."""
+    if rect is None:
+        rect = canvas.getArea()
+    image = Image(int(rect.getWidth()), int(rect.getHeight()), Image.RGB, Image.BYTE)  # noqa: F405
+    canvas.to(image, rect)
+    return image.array().copy()

@@ -1,0 +1,67 @@
+"""The Python examples end to end, each driven by keys injected with XTest."""
+import os
+import subprocess
+import sys
+import time
+
+import numpy as np
+
+EXAMPLES = os.environ.get("OCULOMATA_EXAMPLES_DIR",
+                          os.path.join(os.path.dirname(__file__), "..", "..", "examples", "python"))
+
+
+def run(name, home):
+    return subprocess.Popen([sys.executable, os.path.join(EXAMPLES, name)], env=dict(os.environ, HOME=str(home)),
+                            stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+
+
+def xdotool(*args):
+    subprocess.run(["xdotool"] + list(args), check=True)
+
+
+def wait_for_window(child, seconds=20):
+    end = time.monotonic() + seconds
+    while time.monotonic() < end and child.poll() is None:
+        if subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "."], capture_output=True).returncode == 0:
+            time.sleep(0.8)
+            return
+        time.sleep(0.1)
+    raise AssertionError("no window: " + (child.stderr.read() if child.poll() is not None else ""))
+
+
+def test_grating_drifts_in_a_grey_window(oc, tmp_path):
+    child = run("grating.py", tmp_path)
+    try:
+        wait_for_window(child)
+        shot = tmp_path / "shot.png"
+        subprocess.run(["import", "-window", "root", str(shot)], check=True)
+        row = oc.Image().load(str(shot)).array()[384, :, 0].astype(int)
+        window, outside = row[512 - 50:512 + 50], row[:200]
+        assert (outside == 128).all()
+        assert window.max() - window.min() > 100  # contrast 0.5 about the mean
+        xdotool("key", "Escape")
+        assert child.wait(timeout=20) == 0
+    finally:
+        child.kill()
+
+
+def test_reaction_time_writes_a_row_per_trial(tmp_path):
+    child = run("reaction_time.py", tmp_path)
+    try:
+        wait_for_window(child)
+        # 20 trials, one large step down and nine small ones: 1 trial; then start.
+        xdotool("key", "--delay", "60", "shift+Left", *["Left"] * 9, "space")
+        end = time.monotonic() + 30
+        while child.poll() is None and time.monotonic() < end:
+            xdotool("key", "space")
+            time.sleep(0.3)
+        out, err = child.communicate(timeout=20)
+        assert child.returncode == 0, err
+        assert out.startswith("1 trial written to ")
+        rows = open(out.split(" to ", 1)[1].strip()).read().splitlines()
+        assert rows[0] == "trial,foreperiod_ms,rt_ms,anticipation" and len(rows) == 2
+        trial, foreperiod, rt, anticipation = rows[1].split(",")
+        assert trial == "1" and 500 - 17 <= float(foreperiod) <= 1500 + 17
+        assert rt == "" or float(rt) >= 0
+    finally:
+        child.kill()
