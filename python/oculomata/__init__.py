@@ -8,7 +8,7 @@ import signal as _signal
 import sys as _sys
 
 from ._oculomata import *  # noqa: F401,F403
-from ._oculomata import (Error, TextEntryAbandoned, Waveform, _closeDataFiles, _initialize,
+from ._oculomata import (Error, TextEntryAbandoned, Waveform, _runEndingWork, _initialize,
                          _readCommandLine, _takeCommandLine, buildCommit, version)
 from . import _oculomata
 
@@ -27,8 +27,9 @@ def _arguments(argv):
 
 def _closeOnError(previous):
     def hook(kind, value, traceback):
-        # An error that ends the program closes the data files as "error", as the C++ entry does.
-        _closeDataFiles("error")
+        # An error that ends the program ends it as the C++ entry's error ending does: the data
+        # files and logs as "error", then the device state, then the message (the traceback).
+        _runEndingWork("error")
         previous(kind, value, traceback)
     hook._oculomata = True
     return hook

@@ -1560,7 +1560,7 @@ class Waveform:  # submodule
         def __init__(self: Waveform.ZERO) -> None:
             ...
 
-def _closeDataFiles(ending: str) -> None:
+def _runEndingWork(how: str) -> None:
     ...
 
 def _initialize() -> None:

@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "bindings.h"
+#include "platform/ending.h"
 
 namespace OculomataPython {
 
@@ -157,8 +158,8 @@ PYBIND11_MODULE(_oculomata, m) {
   m.def("session", &O::session, "The session: --session N, else OCULOMATA_SESSION, else 1.");
   m.def("programName", &O::programName);
   m.def("isValidId", &O::isValidId, py::arg("text"));
-  m.def("_closeDataFiles", [](const std::string& ending) { O::SessionEnding::closeDataFiles(ending.c_str()); },
-        py::arg("ending"));
+  m.def("_runEndingWork", [](const std::string& how) { O::Ending::runWork(how.c_str()); }, py::arg("how"),
+        "Runs the program's ending work (the data files and logs, then the device state) as an ending named how.");
   m.def("setCurrentDirectoryUserArea", &O::File::setCurrentDirectoryUserArea,
         "Makes the user's area (Documents/Oculomata/ in the home) the working folder.");
   m.def("sleep", [](double ms) {
