@@ -224,8 +224,8 @@ DotField& DotField::setCount(int count) {
   Settings s = s_;
   s.count = count;
   check(s);
-  s_.count = count;
   resize(count);
+  s_.count = count;
   markSignal();
   return *this;
 }
