@@ -1,5 +1,5 @@
 // A random-dot kinematogram per frame on a 1024x768 canvas flipped at 60 Hz (600 frames a
-// way; process CPU of the frame loop, the renderer's threads included):
+// way, or OCULOMATA_BENCH_FRAMES, at least 20; process CPU of the frame loop, the renderer's threads included):
 //   empty    clear and flip only: what a frame costs with nothing on it
 //   dots     10,000 ROUND_DOTs of diameter 4 through Canvas::dots, starting where the
 //            field's dots start and moved by this program's own loop, 2 pixels rightwards
@@ -59,7 +59,7 @@ void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); 
 using namespace Oculomata;
 
 namespace {
-const int kFrames = 600, kDots = 10000, kWays = 4;
+const int kDots = 10000, kWays = 4;
 const double kField = 760;
 
 struct Result {
@@ -112,8 +112,8 @@ int main(int argc, char** argv) {
     std::vector<Point> plain(kDots);
 
     const char* names[kWays] = {"empty", "dots", "field", "field-rdk"};
-    const char* roundsSetting = std::getenv("OCULOMATA_BENCH_ROUNDS");
-    const int rounds = std::max(1, roundsSetting ? std::atoi(roundsSetting) : 3);
+    const int kFrames = BenchSupport::countSetting("OCULOMATA_BENCH_FRAMES", 600, 20);
+    const int rounds = BenchSupport::countSetting("OCULOMATA_BENCH_ROUNDS", 3);
     std::vector<Result> all[kWays];
     for (int round = 0; round < rounds; ++round)
       for (int way = 0; way < kWays; ++way) {
