@@ -1,23 +1,20 @@
 // dots: a random-dot kinematogram. White dots in a circular aperture on a black screen; a
 // share of them, the coherence, moves together in one direction while the others are
-// replotted at random places every frame. The whole field goes to the screen in one call
-// per frame (Canvas::dots), so twenty thousand dots cost little more than a few hundred.
+// replotted at random places every frame. The field is a DotField: it steps its dots each
+// frame and draws them with one Canvas::dots call, so twenty thousand dots cost little more
+// than a few hundred.
 //
-// Each frame every dot is a signal dot with the probability of the coherence and moves
-// one step; otherwise it is a noise dot and jumps to a random place in the aperture. A dot
-// that has lived its lifetime (in frames) is replotted at random too. Signal dots that leave
-// the aperture come back in on the opposite side, at the other end of their chord. Dots
-// start on whole pixels, so every dot has the same shape and a step of whole pixels keeps it.
+// Each frame a new set of dots, round(coherence x number), carries the signal and moves
+// one step (DotField::DIFFERENT); the others are noise and jump to a random place in the
+// aperture (DotField::POSITION). A dot that has lived its lifetime (in frames) is reborn at
+// a random place, and so is a signal dot whose step would leave the aperture. The console
+// variables are handed to the field every frame; a setter only changes what it names.
 // The speed is set in degrees of visual angle per second (through setPhysicalSettings).
 //
 // Space freezes the field, and while it is frozen Return advances it by one frame; space
 // again lets it run. The frame-rate readout shows in the top-right corner.
 // Console (arrow keys): number of dots, coherence, direction, speed, dot size, lifetime.
 // Escape ends.
-#include <algorithm>
-#include <cmath>
-#include <vector>
-
 #include <oculomata.h>
 
 using namespace Oculomata;
@@ -33,7 +30,7 @@ static const ProgramHelp help(
     "Dots               the number of dots (2000; 1 to 20000)\n"
     "Coherence (%)      the share of signal dots (50)\n"
     "Direction (deg)    the signal's direction, counterclockwise from rightwards (0)\n"
-    "Speed (deg/s)      the signal dots' speed (4.8)\n"
+    "Speed (deg/s)      the signal dots' speed (4.8; 0.6 to 30)\n"
     "Dot size (px)      the dots' diameter (4)\n"
     "Lifetime (frames)  how long a dot lives before it is replotted (20)");
 
@@ -42,19 +39,6 @@ const double kScreenWidthCm = 40.0, kScreenHeightCm = 30.0, kViewingDistanceCm =
 // The aperture's radius in degrees of visual angle.
 const double kApertureRadiusDeg = 5.0;
 const int kMaxDots = 20000;
-
-struct Dot {
-  double x, y;  // position relative to the aperture's centre, in pixels
-  int age;      // frames lived
-};
-
-// A random place in the aperture of radius r, on a whole pixel.
-void replot(Dot& d, double r) {
-  do {
-    d.x = std::floor(Oculomata::random(-r, r + 1));
-    d.y = std::floor(Oculomata::random(-r, r + 1));
-  } while (d.x * d.x + d.y * d.y > r * r);
-}
 
 void Dots() {
   int count = 2000;
@@ -67,7 +51,7 @@ void Dots() {
   Independent << count | "Dots" | (1 <= n <= kMaxDots) | 1000 | 100;
   Independent << coherence | "Coherence (%)" | (0.0 <= c <= 100.0) | 25.0 | 5.0;
   Independent << direction | "Direction (deg)" | (0.0 <= a <= 359.0) | 90.0 | 15.0;
-  Independent << speed | "Speed (deg/s)" | (0.0 <= s <= 30.0) | 2.4 | 0.6;
+  Independent << speed | "Speed (deg/s)" | (0.6 <= s <= 30.0) | 2.4 | 0.6;  // a field always moves
   Independent << size | "Dot size (px)" | (1.0 <= z <= 12.0) | 2.0 | 1.0;
   Independent << lifetime | "Lifetime (frames)" | (1 <= l <= 600) | 10 | 1;
 
@@ -75,55 +59,36 @@ void Dots() {
   canvas.setPhysicalSettings(kScreenWidthCm, kScreenHeightCm, kViewingDistanceCm, canvas.getWidth(),
                              canvas.getHeight());
   canvas.showFPS();
-  const double cx = canvas.getHcenter(), cy = canvas.getVcenter();
-  const double radius = canvas.horizontalArcdegToPixel(2 * kApertureRadiusDeg) / 2;
   const double pixelsPerDegree = canvas.horizontalArcdegToPixel(1.0);
+  // One frame's step in pixels.
+  auto pixelsPerFrame = [&] { return speed * pixelsPerDegree / canvas.getRefreshRate(); };
 
-  // Every dot there may ever be, so that changing the count allocates nothing.
-  std::vector<Dot> dots(kMaxDots);
-  for (Dot& d : dots) {
-    replot(d, radius);
-    d.age = Oculomata::random(lifetime);
-  }
-  std::vector<Point> centres;
-  centres.reserve(kMaxDots);
+  DotField::Settings settings;
+  settings.count = kMaxDots;  // the largest field first, so that a larger count later allocates nothing
+  settings.diameter = size;
+  settings.fieldSize = canvas.horizontalArcdegToPixel(2 * kApertureRadiusDeg);  // at the canvas's centre
+  settings.direction = direction;
+  settings.speed = pixelsPerFrame();
+  settings.coherence = coherence / 100;
+  settings.signal = DotField::DIFFERENT;
+  settings.noise = DotField::POSITION;
+  settings.lifetime = lifetime;
+  DotField field(settings);
+  field.setCount(count);
   bool frozen = false;
 
   while (!Input::get(Keyboard::ESCAPE, Keyboard::PUSHED)) {
     if (Input::get(Keyboard::SPACE, Keyboard::PUSHED)) frozen = !frozen;
-    const bool advance = !frozen || Input::get(Keyboard::RETURN, Keyboard::PUSHED);
-    if (advance) {
-      // One frame's step, in pixels, with y growing downwards.
-      const double step = speed * pixelsPerDegree / canvas.getRefreshRate();
-      const double ux = std::cos(direction * PI / 180), uy = -std::sin(direction * PI / 180);
-      const double dx = step * ux, dy = step * uy;
-      for (int i = 0; i < count; ++i) {
-        Dot& d = dots[i];
-        if (++d.age >= lifetime) {
-          d.age = 0;
-          replot(d, radius);
-        } else if (Oculomata::random(100.0) < coherence) {
-          d.x += dx;
-          d.y += dy;
-          if (d.x * d.x + d.y * d.y > radius * radius) {
-            // Back in on the far side: along its chord (the line of motion through it) the
-            // dot goes back by the chord's length, as far past the far end as it went out.
-            const double across = d.x * -uy + d.y * ux;
-            const double chord = 2 * std::sqrt(std::max(0.0, radius * radius - across * across));
-            d.x -= chord * ux;
-            d.y -= chord * uy;
-            if (d.x * d.x + d.y * d.y > radius * radius) replot(d, radius);  // a chord shorter than a step
-          }
-        } else {
-          replot(d, radius);
-        }
-      }
-    }
+    field.setCount(count)
+        .setCoherence(coherence / 100)
+        .setDirection(direction)
+        .setSpeed(pixelsPerFrame())
+        .setDiameter(size)
+        .setLifetime(lifetime);
+    if (!frozen || Input::get(Keyboard::RETURN, Keyboard::PUSHED)) field.step();
 
-    centres.clear();
-    for (int i = 0; i < count; ++i) centres.emplace_back(cx + dots[i].x, cy + dots[i].y);
     canvas.clear(Color::black, Canvas::BACK);
-    canvas.dots(centres, size, Color::white, ROUND_DOT);
+    field.draw(canvas);
     canvas.flip();
   }
 }

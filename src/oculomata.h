@@ -55,6 +55,7 @@
 #include "wave/wave.h"
 #endif
 #if OCULOMATA_HAS_STIMULI
+#include "stimuli/dot_field.h"
 #include "stimuli/grating.h"
 #endif
 
