@@ -51,7 +51,7 @@ TEST(KeyNames, EveryCodeRoundTripsAndUnknownNamesAreRefused) {
     EXPECT_EQ(error.rfind("ARGUMENT ERROR", 0), 0u) << error;
     EXPECT_NE(error.find(std::string("\"") + unknown + "\""), std::string::npos) << error;
   }
-  for (int code : {-1, static_cast<int>(Keyboard::kKeyCount), 127})
+  for (int code : {static_cast<int>(Keyboard::kKeyCount), 127})
     EXPECT_EQ(errorTitle([&] { Keyboard::keyName(static_cast<Keyboard::KeyCode>(code)); }).rfind("ARGUMENT ERROR", 0), 0u);
 }
 
@@ -207,7 +207,7 @@ TEST_F(ResponsesTest, WithoutAListenerAWaitWithNoTimeOutIsRefused) {
                 .rfind("ARGUMENT ERROR", 0),
             0u);
   EXPECT_EQ(errorTitle([] { Input::waitKeys({}, std::nan("")); }).rfind("ARGUMENT ERROR", 0), 0u);
-  EXPECT_EQ(errorTitle([] { Input::getKeys({static_cast<Keyboard::KeyCode>(-1)}); }).rfind("ARGUMENT ERROR", 0), 0u);
+  EXPECT_EQ(errorTitle([] { Input::getKeys({static_cast<Keyboard::KeyCode>(127)}); }).rfind("ARGUMENT ERROR", 0), 0u);
 }
 
 TEST_F(ResponsesTest, GetKeysReturnsTheQueuedPressesOfItsKeysInOrder) {

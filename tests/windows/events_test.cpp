@@ -2,6 +2,7 @@
 // stamped between the post and the read; auto-repeats are not presses.
 #include <gtest/gtest.h>
 #include <windows.h>
+#undef DELETE  // <winnt.h>'s access right, not the key
 
 #include <thread>
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <windows.h>
+#undef DELETE  // <winnt.h>'s access right, not the key
 
 #include <cstdio>
 #include <map>
