@@ -211,7 +211,7 @@ TEST_F(WinKeyboard, UnboundAndForeignCodesAreNeverDown) {
   BYTE state[256];
   for (BYTE& b : state) b = 0x80;
   SetKeyboardState(state);
-  for (int code : {int(Keyboard::UNBOUND), 78, 127, 128, -5}) {
+  for (int code : {int(Keyboard::UNBOUND), int(Keyboard::kKeyCount), 127, 128, -5}) {
     for (int s = 0; s < 4; ++s) {
       EXPECT_FALSE(Keyboard::get(Keyboard::KeyCode(code), Keyboard::KeyState(s)))
           << "code " << code << " state " << s;
