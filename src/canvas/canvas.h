@@ -237,6 +237,11 @@ public:
   int getTotalFailedFrames() const { return totalFailedFrames_; }
   double getLastInterval() const { return lastInterval_; }
   double getFrameDuration() const { return frameDuration_; }
+  // The whole number of refresh periods nearest to ms (halves round up), for flip(n).
+  // Throws "ARGUMENT ERROR" for a negative or non-finite duration, "API Error" when closed.
+  int framesFor(double ms) const;
+  // How long frames refresh periods last, in ms; throws as framesFor for frames < 0.
+  double durationOf(int frames) const;
   // The whole canvas, (0, 0) to (width - 1, height - 1).
   const Rectangle& getArea() const { return area_; }
   // The platform side while open, else null (for the platform's own tests and tools).

@@ -12,6 +12,7 @@ bool Input::isListening() { return APIInputProperties::isListening(); }
 void Input::initialize() {
   APIInputProperties::initialize();
   Keyboard::initialize();
+  responsesRead_.update();
 }
 
 void Input::startListener() {

@@ -1,6 +1,9 @@
 #pragma once
 // The input facade: keyboard and mouse state kept by a background listener.
+#include <vector>
+
 #include "input/input_events.h"
+#include "input/key_response.h"
 #include "input/keyboard.h"
 #include "input/mouse.h"
 #include "input/text_events.h"
@@ -43,6 +46,27 @@ public:
   // Events lost to a full queue since the program started.
   static unsigned long droppedEvents();
 
+  // Responses. waitKeys and getKeys read the queue nextEvent reads: every event they pass
+  // over (releases, buttons, presses of other keys or from before `since`) is taken and
+  // dropped, and what comes after the press they return stays for nextEvent. Typed text
+  // (nextText) is not touched. One press of a key that two codes name (CARET and EQUAL on a
+  // US layout) is one response, under the first of those codes the list holds (the lower
+  // code when the list is empty). Main thread only.
+  //
+  // The first press of one of keys (any key when empty) at or after the call, with its time;
+  // timeoutMs < 0 waits without limit. Sleeps meanwhile and draws nothing: the frame shown
+  // stays. Throws "ARGUMENT ERROR" for a code that names no key or a NaN time-out, and
+  // "INPUT ERROR" when no key can come (no input listener) and no time-out is given; with
+  // one it then returns timedOut once the time is up.
+  static KeyResponse waitKeys(const std::vector<Keyboard::KeyCode>& keys = {}, double timeoutMs = -1);
+  // The same from since (a flip's onset, for a reaction time from the stimulus): the press
+  // must come at or after since, rtMs counts from it, and the time-out ends timeoutMs after it.
+  static KeyResponse waitKeys(const std::vector<Keyboard::KeyCode>& keys, double timeoutMs, Clock since);
+  // The presses of keys (any key when empty) queued since the last read of the queue, oldest
+  // first, with their times; rtMs counts from the end of the previous waitKeys or getKeys
+  // call (before the first, from Input::initialize). Never blocks; empty without a listener.
+  static std::vector<KeyResponse> getKeys(const std::vector<Keyboard::KeyCode>& keys = {});
+
   // The oldest text typed and not yet read, in UTF-8, as the keyboard layout in force makes
   // it (dead keys and compose included); false when there is none. Back-space, Return,
   // Escape and the arrows give no text: they are key events. Main thread only.
@@ -53,6 +77,10 @@ public:
   static void flushText();
 
   static bool runningInputListner;  // main thread only
+
+private:
+  // When waitKeys or getKeys last returned, or Input::initialize ran (getKeys' rtMs origin).
+  static Clock responsesRead_;
 };
 
 }  // namespace Oculomata

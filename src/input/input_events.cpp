@@ -48,6 +48,13 @@ bool next(InputEvent& e) {
   return true;
 }
 
+bool peek(InputEvent& e) {
+  const unsigned long head = queue.head.load(std::memory_order_relaxed);
+  if (head == queue.tail.load(std::memory_order_acquire)) return false;
+  e = queue.slots[head % kCapacity];
+  return true;
+}
+
 void flush() { queue.head.store(queue.tail.load(std::memory_order_acquire), std::memory_order_release); }
 
 unsigned long dropped() { return queue.dropped.load(std::memory_order_relaxed); }

@@ -30,6 +30,8 @@ constexpr unsigned long kCapacity = 8192;
 void push(InputEvent::Kind kind, int code, const Clock& time, unsigned long serverTime);
 // Consumer side (main thread): the oldest event, false when there is none.
 bool next(InputEvent& e);
+// Consumer side (main thread): the oldest event, left in the queue; false when there is none.
+bool peek(InputEvent& e);
 // Consumer side (main thread): drops every event queued so far.
 void flush();
 // Events lost to a full queue since the program started.

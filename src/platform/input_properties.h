@@ -65,6 +65,13 @@ public:
   // Where no listener fills the event queue, reads the pending messages into it (as the
   // key queries do); nothing where a listener runs. Main thread only.
   static void pollEvents();
+  // Whether key events can still reach the event queue: a listener runs, or the platform
+  // reads its messages on request. Main thread only.
+  static bool keysCanArrive();
+  // Sleeps until a key event may have been queued since APIKeyboardProperties::changes()
+  // gave seen, or maxMs (at most; a negative value: a short while) has passed, without
+  // spinning. Main thread only.
+  static void waitForKeyEvent(unsigned long seen, double maxMs);
   // Switches the emergency key chord on or off (where the platform has one).
   static void setEmergencyChord(bool on);
 };

@@ -1,6 +1,7 @@
 // Flipping: argument errors, the opened state and the overlays on the shown frame.
 #include <GL/gl.h>
 
+#include <cmath>
 #include <utility>
 #include <vector>
 
@@ -133,4 +134,27 @@ TEST_F(FlipTest, FlipHooksRunAroundTheSwapWithTheOnsets) {
     EXPECT_GT(due[i], onsets[i]) << i;
     EXPECT_GT(onsets[i + 1] + Clock::fromMilliseconds(2).ticks, due[i]) << i;
   }
+
+TEST_F(FlipTest, DurationsConvertToTheNearestWholeNumberOfPeriodsAndBack) {
+  // 60 Hz: a period of 16.667 ms.
+  const std::pair<double, int> frames[] = {{0, 0}, {8.0, 0}, {8.7, 1}, {16.0, 1}, {100, 6}, {1000, 60}, {1e6, 60000}};
+  for (const auto& [ms, n] : frames) EXPECT_EQ(canvas->framesFor(ms), n) << ms;
+  for (int n = 0; n <= 600; ++n) {
+    EXPECT_NEAR(canvas->durationOf(n), n * 1000.0 / 60.0, 1e-9);
+    EXPECT_EQ(canvas->framesFor(canvas->durationOf(n)), n);
+  }
+  auto title = [](auto f) {
+    try {
+      f();
+    } catch (const Exception& e) {
+      return e.title();
+    }
+    return std::string("no exception");
+  };
+  for (double ms : {-1.0, -1e-9, std::nan(""), HUGE_VAL, 1e300})
+    EXPECT_EQ(title([&] { canvas->framesFor(ms); }), "ARGUMENT ERROR") << ms;
+  EXPECT_EQ(title([&] { canvas->durationOf(-1); }), "ARGUMENT ERROR");
+  const Canvas closed;
+  EXPECT_EQ(title([&] { closed.framesFor(100); }), "API Error");
+  EXPECT_EQ(title([&] { closed.durationOf(6); }), "API Error");
 }

@@ -35,8 +35,8 @@ const KeysymTable us = table({
     {21, {XK_equal, XK_plus}}, {24, {XK_q, XK_Q}}, {34, {XK_bracketleft, XK_braceleft}},
     {35, {XK_bracketright, XK_braceright}}, {38, {XK_a, XK_A}}, {47, {XK_semicolon, XK_colon}},
     {48, {XK_apostrophe, XK_quotedbl}}, {50, {XK_Shift_L, NoSymbol}}, {51, {XK_backslash, XK_bar}},
-    {62, {XK_Shift_R, NoSymbol}}, {64, {XK_Alt_L, XK_Meta_L}}, {90, {XK_KP_Insert, XK_KP_0}},
-    {91, {XK_KP_Delete, XK_KP_Decimal}}, {129, {XK_KP_Separator, NoSymbol}},
+    {49, {XK_grave, XK_asciitilde}}, {62, {XK_Shift_R, NoSymbol}}, {64, {XK_Alt_L, XK_Meta_L}},
+    {90, {XK_KP_Insert, XK_KP_0}}, {91, {XK_KP_Delete, XK_KP_Decimal}}, {129, {XK_KP_Separator, NoSymbol}},
 });
 
 const KeysymTable jis = table({
@@ -73,6 +73,11 @@ const Case cases[] = {
     {"us", &us, Keyboard::OPTION, 64},     {"us", &us, Keyboard::PAD_0, 90},
     {"us", &us, Keyboard::PAD_PERIOD, 91}, {"us", &us, Keyboard::UNBOUND, 0},
     {"us", &us, Keyboard::ESCAPE, 0},      // no escape key in this table
+    // Named by their unshifted legend, beside the codes named by position.
+    {"us", &us, Keyboard::EQUAL, 21},      {"us", &us, Keyboard::QUOTE, 48},
+    {"us", &us, Keyboard::BACKSLASH, 51},  {"us", &us, Keyboard::GRAVE, 49},
+    {"jis", &jis, Keyboard::EQUAL, 0},     {"jis", &jis, Keyboard::GRAVE, 0},  // shifted only
+    {"jis", &jis, Keyboard::QUOTE, 0},     {"jis", &jis, Keyboard::BACKSLASH, 97},
 
     {"jis", &jis, Keyboard::A, 38},        {"jis", &jis, Keyboard::NUM_2, 11},
     {"jis", &jis, Keyboard::MINUS, 20},    {"jis", &jis, Keyboard::CARET, 21},
@@ -94,13 +99,13 @@ TEST(KeyBindings, EachLayoutBindsTheKeyOfTheCode) {
   }
 }
 
-TEST(KeyBindings, YenKeysymWinsOverTheBackslashKeyAndCodesAboveBackSpaceStayUnbound) {
+TEST(KeyBindings, YenKeysymWinsOverTheBackslashKeyAndCodesPastTheLastKeyStayUnbound) {
   KeysymTable withYen = jis;
   withYen.syms[static_cast<size_t>(132 - 8) * 2] = XK_yen;
   EXPECT_EQ(LinuxInput::bindingsFor(withYen)[Keyboard::YEN], 132u);
   for (const KeysymTable* t : {&us, &jis, &french}) {
     auto b = LinuxInput::bindingsFor(*t);
-    for (int code = Keyboard::BACKSPACE + 1; code < 128; ++code) EXPECT_EQ(b[static_cast<size_t>(code)], 0u) << code;
+    for (int code = Keyboard::kKeyCount; code < 128; ++code) EXPECT_EQ(b[static_cast<size_t>(code)], 0u) << code;
   }
   EXPECT_EQ(LinuxInput::bindingsFor(KeysymTable{})[Keyboard::A], 0u);  // an empty mapping
 }

@@ -136,7 +136,7 @@ TEST_F(KeyboardTest, UnboundAndKeylessCodesNeverAnswer) {
   everyKey(false);
   everyKey(true);
   settle();
-  const int silent[] = {Keyboard::UNBOUND, 79, 100, 127, 128, 255, -1, 1000};
+  const int silent[] = {Keyboard::UNBOUND, Keyboard::kKeyCount, 127, 128, 255, -1, 1000};
   for (int code : silent)
     for (int state = 0; state < 4; ++state)
       EXPECT_FALSE(Input::get(static_cast<Keyboard::KeyCode>(code), static_cast<Keyboard::KeyState>(state)))
@@ -180,11 +180,20 @@ const Binding usBindings[] = {
     {Keyboard::PAD_ENTER, XK_KP_Enter}, {Keyboard::PAD_PLUS, XK_KP_Add},
     {Keyboard::PAD_MINUS, XK_KP_Subtract}, {Keyboard::PAD_MULTIPLY, XK_KP_Multiply},
     {Keyboard::PAD_DIVIDE, XK_KP_Divide}, {Keyboard::PAD_EQUAL, XK_KP_Equal},
-    {Keyboard::PAD_CLEAR, NoSymbol},
+    {Keyboard::PAD_CLEAR, NoSymbol}, {Keyboard::BACKSPACE, XK_BackSpace},
+    {Keyboard::F1, XK_F1}, {Keyboard::F2, XK_F2}, {Keyboard::F3, XK_F3}, {Keyboard::F4, XK_F4},
+    {Keyboard::F5, XK_F5}, {Keyboard::F6, XK_F6}, {Keyboard::F7, XK_F7}, {Keyboard::F8, XK_F8},
+    {Keyboard::F9, XK_F9}, {Keyboard::F10, XK_F10}, {Keyboard::F11, XK_F11}, {Keyboard::F12, XK_F12},
+    {Keyboard::TAB, XK_Tab}, {Keyboard::DELETE, XK_Delete}, {Keyboard::HOME, XK_Home},
+    {Keyboard::END, XK_End}, {Keyboard::PAGE_UP, XK_Prior}, {Keyboard::PAGE_DOWN, XK_Next},
+    // On this layout the first three share their keys with CARET, COLON and RIGHT_BRACKET.
+    {Keyboard::EQUAL, XK_equal}, {Keyboard::QUOTE, XK_apostrophe}, {Keyboard::BACKSLASH, XK_backslash},
+    {Keyboard::GRAVE, XK_grave},
 };
 
 TEST_F(KeyboardTest, EachCodeAnswersForItsOwnKeyOnly) {
-  ASSERT_EQ(std::size(usBindings), 78u);
+  ASSERT_EQ(std::size(usBindings), static_cast<size_t>(Keyboard::kKeyCount));
+  for (int code = 0; code < Keyboard::kKeyCount; ++code) ASSERT_EQ(usBindings[code].code, code);
   for (const Binding& b : usBindings) {
     // PAD_EQUAL is settle()'s marker: every other case shows it binds its key.
     if (b.keysym == NoSymbol || b.code == Keyboard::PAD_EQUAL) continue;
@@ -193,9 +202,12 @@ TEST_F(KeyboardTest, EachCodeAnswersForItsOwnKeyOnly) {
     Input::refresh();
     tap(k);
     settle();
-    for (int code = 0; code < 78; ++code) {
+    for (int code = 0; code < Keyboard::kKeyCount; ++code) {
       if (code == Keyboard::PAD_EQUAL) continue;
-      bool expected = code == b.code;
+      // Codes that name the same key share its latch: the first asked takes it.
+      bool expected = usBindings[code].keysym == b.keysym;
+      for (int before = 0; before < code; ++before)
+        if (usBindings[before].keysym == b.keysym) expected = false;
       EXPECT_EQ(Input::get(static_cast<Keyboard::KeyCode>(code), Keyboard::PUSHED), expected)
           << "pressing the key of code " << b.code << ", asking code " << code;
     }

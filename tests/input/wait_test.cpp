@@ -131,7 +131,7 @@ TEST_F(KeyWaitTest, AWaitThatCanNeverEndThrows) {
       {"no listener", false, Keyboard::SPACE, Keyboard::PUSHED, "API Error"},
       // A code past the last key that the enumeration can still hold (a state past the
       // last one cannot be made without undefined behaviour, so none is tried).
-      {"no such key", true, static_cast<Keyboard::KeyCode>(100), Keyboard::PUSHED, "ARGUMENT ERROR"},
+      {"no such key", true, static_cast<Keyboard::KeyCode>(Keyboard::kKeyCount), Keyboard::PUSHED, "ARGUMENT ERROR"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

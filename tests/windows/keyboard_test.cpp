@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <windows.h>
+#undef DELETE  // <winnt.h>'s access right, not the key
 
 #include <cstdio>
 #include <map>
@@ -84,9 +85,14 @@ TEST_F(WinKeyboard, BindsDigitsLettersKeypadAndNamedKeys) {
       {Keyboard::PAD_DIVIDE, VK_DIVIDE}, {Keyboard::PAD_EQUAL, VK_OEM_NEC_EQUAL},
       {Keyboard::PAD_CLEAR, VK_CLEAR},  {Keyboard::PAD_COMMA, VK_SEPARATOR},
       {Keyboard::UNBOUND, 0},
+      {Keyboard::BACKSPACE, VK_BACK},   {Keyboard::TAB, VK_TAB},       {Keyboard::DELETE, VK_DELETE},
+      {Keyboard::HOME, VK_HOME},        {Keyboard::END, VK_END},       {Keyboard::PAGE_UP, VK_PRIOR},
+      {Keyboard::PAGE_DOWN, VK_NEXT},
   };
   for (const auto& [code, vk] : named) EXPECT_EQ(KeyBindings::of(code), vk) << "code " << code;
-  for (int code : {-1, 78, 100, 127, 128, 1000}) EXPECT_EQ(KeyBindings::of(code), 0) << code;
+  for (int i = 0; i < 12; ++i) EXPECT_EQ(KeyBindings::of(Keyboard::F1 + i), VK_F1 + i) << "F" << i + 1;
+  for (int code : {-1, static_cast<int>(Keyboard::kKeyCount), 127, 128, 1000})
+    EXPECT_EQ(KeyBindings::of(code), 0) << code;
 }
 
 // The punctuation keys follow their position on the layout in use (US here): the key right
@@ -99,13 +105,20 @@ TEST_F(WinKeyboard, BindsPunctuationByPosition) {
       {Keyboard::AT, VK_OEM_4},
   };
   for (const auto& [code, vk] : usLayout) EXPECT_EQ(KeyBindings::of(code), vk) << "code " << code;
-  // Every binding is a slot of the 256-byte rows; no two keys read the same one (the two
-  // enter keys included: they keep separate state).
+  // The codes named after a legend read the key that types it, here the keys of CARET, COLON
+  // and RIGHT_BRACKET for the first three.
+  const std::map<int, int> legends = {
+      {Keyboard::EQUAL, VK_OEM_PLUS}, {Keyboard::QUOTE, VK_OEM_7},
+      {Keyboard::BACKSLASH, VK_OEM_5}, {Keyboard::GRAVE, VK_OEM_3},
+  };
+  for (const auto& [code, vk] : legends) EXPECT_EQ(KeyBindings::of(code), vk) << "code " << code;
+  // Every binding is a slot of the 256-byte rows; apart from those legend codes, no two keys
+  // read the same one (the two enter keys included: they keep separate state).
   std::map<int, int> owner;
   for (int code = 0; code < 128; ++code) {
     const int vk = KeyBindings::of(code);
     ASSERT_LT(vk, 256);
-    if (vk == 0) continue;
+    if (vk == 0 || legends.count(code)) continue;
     auto [it, fresh] = owner.emplace(vk, code);
     EXPECT_TRUE(fresh) << "codes " << it->second << " and " << code << " both read " << vk;
   }
@@ -198,7 +211,7 @@ TEST_F(WinKeyboard, UnboundAndForeignCodesAreNeverDown) {
   BYTE state[256];
   for (BYTE& b : state) b = 0x80;
   SetKeyboardState(state);
-  for (int code : {int(Keyboard::UNBOUND), 78, 127, 128, -5}) {
+  for (int code : {int(Keyboard::UNBOUND), int(Keyboard::kKeyCount), 127, 128, -5}) {
     for (int s = 0; s < 4; ++s) {
       EXPECT_FALSE(Keyboard::get(Keyboard::KeyCode(code), Keyboard::KeyState(s)))
           << "code " << code << " state " << s;

@@ -56,6 +56,17 @@ KP_Multiply 74
 KP_Divide 75
 KP_Enter 71
 Return 49
+BackSpace 78
+F1 79
+F5 83
+F12 90
+Tab 91
+Delete 92
+Home 93
+End 94
+Prior 95
+Next 96
+grave 100
 "
 expected=""
 count=0

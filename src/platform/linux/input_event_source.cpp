@@ -12,8 +12,14 @@ namespace LinuxInput {
 void queueKeyEvent(unsigned keycode, bool down, bool wasDown, unsigned long serverTime, const Clock& arrived) {
   if (down && wasDown) return;
   const InputEvent::Kind kind = down ? InputEvent::KEY_DOWN : InputEvent::KEY_UP;
-  for (int code = 0; code < 128; ++code)
-    if (boundKeycode(code) == keycode) InputEvents::push(kind, code, arrived, serverTime);
+  bool queued = false;
+  for (int code = 0; code < Keyboard::kKeyCount; ++code) {
+    if (boundKeycode(code) != keycode) continue;
+    InputEvents::push(kind, code, arrived, serverTime);
+    queued = true;
+  }
+  // The key step before has woken any waiter already; this wakes one that reads the queue.
+  if (queued) keysStepped();
 }
 
 void queueButtonEvent(unsigned button, bool down, unsigned long serverTime, const Clock& arrived) {

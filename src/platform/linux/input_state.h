@@ -40,8 +40,9 @@ bool storePointerIf(uint32_t generation, int x, int y);
 // Stores (x, y) with the next generation and returns it (a warp request).
 uint32_t requestPointer(int x, int y);
 
-// Called after every key step (listener thread; the main thread at most before the listener
-// starts): wakes a main thread waiting in APIKeyboardProperties::waitForChange.
+// Called after every key step and after key events are queued (listener thread; the main
+// thread at most before the listener starts): wakes a main thread waiting in
+// APIKeyboardProperties::waitForChange or APIInputProperties::waitForKeyEvent.
 void keysStepped();
 
 // Clears the raw maps, every key row, every button byte (not the bindings).

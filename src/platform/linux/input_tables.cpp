@@ -14,6 +14,7 @@ namespace {
 
 constexpr int kWords = 8;   // 256 X keycodes, 32 per word
 constexpr int kCodes = 128;  // Keyboard::KeyCode space
+static_assert(Keyboard::kKeyCount <= kCodes, "every key code has a binding slot");
 
 // Rows indexed by KeyState: current, previous, pushed latch, released latch.
 std::atomic<uint32_t> keyRows[4][kWords];

@@ -126,8 +126,19 @@ std::array<unsigned, 128> bindingsFor(const KeysymTable& table) {
       {Keyboard::PAD_MINUS, XK_KP_Subtract, NoSymbol}, {Keyboard::PAD_MULTIPLY, XK_KP_Multiply, NoSymbol},
       {Keyboard::PAD_DIVIDE, XK_KP_Divide, NoSymbol}, {Keyboard::PAD_EQUAL, XK_KP_Equal, NoSymbol},
       {Keyboard::PAD_CLEAR, XK_Clear, NoSymbol},      {Keyboard::BACKSPACE, XK_BackSpace, NoSymbol},
+      {Keyboard::TAB, XK_Tab, NoSymbol},              {Keyboard::DELETE, XK_Delete, NoSymbol},
+      {Keyboard::HOME, XK_Home, NoSymbol},            {Keyboard::END, XK_End, NoSymbol},
+      {Keyboard::PAGE_UP, XK_Prior, NoSymbol},        {Keyboard::PAGE_DOWN, XK_Next, NoSymbol},
   };
   for (const Fixed& f : fixed) b[f.code] = map.firstOf(f.sym, f.fallback);
+  for (int i = 0; i < 12; ++i) b[Keyboard::F1 + i] = map.anyLevel(XK_F1 + i);
+  // These name the key whose unshifted legend they are, whichever other code names it too;
+  // a layout with the character only on a shifted level leaves the code unbound.
+  static const Fixed unshifted[] = {{Keyboard::EQUAL, XK_equal, NoSymbol},
+                                    {Keyboard::QUOTE, XK_apostrophe, NoSymbol},
+                                    {Keyboard::BACKSLASH, XK_backslash, NoSymbol},
+                                    {Keyboard::GRAVE, XK_grave, NoSymbol}};
+  for (const Fixed& f : unshifted) b[f.code] = map.findBase(f.sym);
 
   // One key position, two legends: unshifted keysym on a JIS layout, on a US layout.
   struct Placed { Keyboard::KeyCode code; KeySym jisSym, usSym; };
@@ -149,6 +160,8 @@ std::array<unsigned, 128> bindingsFor(const KeysymTable& table) {
   b[Keyboard::UNBOUND] = 0;
   return b;
 }
+
+static_assert(Keyboard::kKeyCount <= 128, "the binding table holds codes 0 to 127");
 
 void bindKeys(::Display* d) {
   std::array<unsigned, 128> b = bindingsFor(readKeysyms(d));

@@ -1,5 +1,6 @@
-// Waking a main thread that waits for a key: the listener counts its key steps and signals
-// a condition variable after each one, so the waiter sleeps until something changed.
+// Waking a main thread that waits for a key: the listener counts its key steps (and the key
+// events it queues) and signals a condition variable after each, so the waiter sleeps until
+// something changed.
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -53,6 +54,16 @@ bool APIKeyboardProperties::waitForChange(unsigned long seen) {
   std::unique_lock<std::mutex> lock(wake.mutex);
   wake.stepped.wait_for(lock, kLongestSleep, [&] { return wake.steps != seen; });
   return true;
+}
+
+bool APIInputProperties::keysCanArrive() { return isListening(); }
+
+void APIInputProperties::waitForKeyEvent(unsigned long seen, double maxMs) {
+  std::chrono::duration<double, std::milli> sleep = kLongestSleep;
+  if (maxMs >= 0 && maxMs < sleep.count()) sleep = std::chrono::duration<double, std::milli>(maxMs);
+  KeyWake& wake = keyWake();
+  std::unique_lock<std::mutex> lock(wake.mutex);
+  wake.stepped.wait_for(lock, sleep, [&] { return wake.steps != seen; });
 }
 
 }  // namespace Oculomata

@@ -57,4 +57,14 @@ void APIInputProperties::pollEvents() {
     APIKeyboardProperties::get(Keyboard::UNBOUND, Keyboard::PRESSED);
 }
 
+// The pump reads messages whenever asked: keys can always come.
+bool APIInputProperties::keysCanArrive() { return true; }
+
+// Sleeps until a message is there for the next pump step to take (one seen but not yet taken
+// wakes too), or the time is up; at most a tenth of a second at once.
+void APIInputProperties::waitForKeyEvent(unsigned long, double maxMs) {
+  const DWORD ms = maxMs < 0 || maxMs >= 100 ? 100 : static_cast<DWORD>(maxMs + 0.999);
+  MsgWaitForMultipleObjectsEx(0, nullptr, ms, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+}
+
 }  // namespace Oculomata

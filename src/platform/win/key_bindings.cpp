@@ -1,7 +1,8 @@
 // The key bindings: digits, letters and keypad digits by their virtual-key codes, the named
 // keys by theirs, and the punctuation keys by position (their scan code), so that each code
-// reads the key its name describes whatever the layout says the key's legend is. Keypad enter
-// reads a slot of its own (enter_keys.h).
+// reads the key its name describes whatever the layout says the key's legend is; the codes
+// named after a legend ("=", "'", "\", "`") read the key that types it. Keypad enter reads a
+// slot of its own (enter_keys.h).
 #include "key_bindings.h"
 
 #include <windows.h>
@@ -9,12 +10,16 @@
 #include "enter_keys.h"
 #include "input/keyboard.h"
 
+// <winnt.h>'s access-right macro, not the key.
+#undef DELETE
+
 namespace Oculomata {
 namespace KeyBindings {
 
 namespace {
 // Filled once by fill(), at input initialisation; read by every key query.
 uint8_t table[128] = {};
+static_assert(Keyboard::kKeyCount <= 128, "every key code has a binding slot");
 
 struct Fixed {
   Keyboard::KeyCode code;
@@ -33,6 +38,23 @@ constexpr Fixed kFixed[] = {
     {Keyboard::PAD_PLUS, VK_ADD},          {Keyboard::PAD_MINUS, VK_SUBTRACT},
     {Keyboard::PAD_MULTIPLY, VK_MULTIPLY}, {Keyboard::PAD_DIVIDE, VK_DIVIDE},
     {Keyboard::PAD_EQUAL, VK_OEM_NEC_EQUAL}, {Keyboard::PAD_CLEAR, VK_CLEAR},
+    {Keyboard::BACKSPACE, VK_BACK},        {Keyboard::TAB, VK_TAB},
+    {Keyboard::DELETE, VK_DELETE},         {Keyboard::HOME, VK_HOME},
+    {Keyboard::END, VK_END},               {Keyboard::PAGE_UP, VK_PRIOR},
+    {Keyboard::PAGE_DOWN, VK_NEXT},
+};
+
+// Keys named by their unshifted legend: whichever virtual key types the character without
+// a modifier on the layout in use, even where another code reads that key too (on a US
+// layout "=" is also CARET's key). A layout with the character only on a shifted level
+// leaves the code unbound.
+struct Legend {
+  Keyboard::KeyCode code;
+  char character;
+};
+
+constexpr Legend kLegends[] = {
+    {Keyboard::EQUAL, '='}, {Keyboard::QUOTE, '\''}, {Keyboard::BACKSLASH, '\\'}, {Keyboard::GRAVE, '`'},
 };
 
 // Keys whose virtual-key code depends on the layout: the set-1 scan code of the key's
@@ -67,6 +89,7 @@ void fill() {
   for (int i = 0; i < 26; ++i) table[Keyboard::A + i] = static_cast<uint8_t>('A' + i);
   for (int i = 0; i < 10; ++i) table[Keyboard::PAD_0 + i] = static_cast<uint8_t>(VK_NUMPAD0 + i);
   for (const Fixed& f : kFixed) table[f.code] = f.vk;
+  for (int i = 0; i < 12; ++i) table[Keyboard::F1 + i] = static_cast<uint8_t>(VK_F1 + i);
 
   // First what the layout says about each position, then the Japanese codes for positions
   // it does not know, unless another key already reads that code (a key the layout lacks
@@ -79,6 +102,11 @@ void fill() {
   }
   for (const Positional& p : kPositional) {
     if (table[p.code] == kNoKey && !taken(p.japaneseVk)) table[p.code] = p.japaneseVk;
+  }
+  // Low byte: the virtual key; high byte: the modifiers needed (-1 when none types it).
+  for (const Legend& l : kLegends) {
+    const SHORT scan = VkKeyScanA(l.character);
+    if (scan != -1 && (scan & 0xFF00) == 0 && (scan & 0xFF) != 0) table[l.code] = static_cast<uint8_t>(scan & 0xFF);
   }
 }
 
