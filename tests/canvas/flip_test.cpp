@@ -134,6 +134,7 @@ TEST_F(FlipTest, FlipHooksRunAroundTheSwapWithTheOnsets) {
     EXPECT_GT(due[i], onsets[i]) << i;
     EXPECT_GT(onsets[i + 1] + Clock::fromMilliseconds(2).ticks, due[i]) << i;
   }
+}
 
 TEST_F(FlipTest, DurationsConvertToTheNearestWholeNumberOfPeriodsAndBack) {
   // 60 Hz: a period of 16.667 ms.
