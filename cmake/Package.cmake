@@ -6,6 +6,8 @@
 #   oculomata-programs  the Vantorel programs, the examples, the tools, their manual pages
 #   oculomata-doc       the HTML API reference (OCULOMATA_INSTALL_DOCS, which
 #                       ./scripts/package sets after building the docs target)
+#   python3-oculomata   the Python module for the python3 it was built for (when the
+#                       build has it, OCULOMATA_BUILD_PYTHON)
 set(OCULOMATA_PACKAGE_MAINTAINER "Oculomata maintainers <maintainers@users.noreply.c-seed-edfae28c.example>"
     CACHE STRING "Maintainer field of the Debian packages")
 set(OCULOMATA_PACKAGE_RELEASE 1 CACHE STRING "Debian revision of the packages")
@@ -20,6 +22,9 @@ set(oculomata_package_components lib dev programs)
 if(OCULOMATA_INSTALL_DOCS)
   list(APPEND oculomata_package_components doc)
 endif()
+if(TARGET _oculomata)
+  list(APPEND oculomata_package_components python)
+endif()
 foreach(component IN LISTS oculomata_package_components)
   if(component STREQUAL "lib")
     set(package ${oculomata_lib_package})
@@ -27,6 +32,8 @@ foreach(component IN LISTS oculomata_package_components)
     set(package liboculomata-dev)
   elseif(component STREQUAL "doc")
     set(package oculomata-doc)
+  elseif(component STREQUAL "python")
+    set(package python3-oculomata)
   else()
     set(package oculomata-programs)
   endif()
@@ -111,5 +118,26 @@ ${oculomata_description}
 This package holds the HTML API reference in /usr/share/doc/oculomata-doc/html:
 a page per class, the examples with their source, and pages on frame pacing,
 the frame log, input events, how a program ends and the user area.")
+
+# The extension is built for one python3 (its file is named for that version's ABI), so the
+# package holds for that version alone, as dh_python3 would have it.
+if(TARGET _oculomata)
+  set(oculomata_python_version ${Python_VERSION_MAJOR}.${Python_VERSION_MINOR})
+  math(EXPR oculomata_python_next "${Python_VERSION_MINOR} + 1")
+  set(CPACK_DEBIAN_PYTHON_PACKAGE_NAME python3-oculomata)
+  set(CPACK_DEBIAN_PYTHON_PACKAGE_SECTION python)
+  set(CPACK_DEBIAN_PYTHON_PACKAGE_DEPENDS "${oculomata_lib_package} (= ${oculomata_deb_version}), python3 (>= ${oculomata_python_version}~), python3 (<< ${Python_VERSION_MAJOR}.${oculomata_python_next}), python3-numpy")
+  # Byte-compiles the modules on installing and takes the compiled files away before
+  # removing, as the scripts dh_python3 writes do.
+  set(CPACK_DEBIAN_PYTHON_PACKAGE_CONTROL_EXTRA ${CMAKE_CURRENT_SOURCE_DIR}/cmake/debian/python3-oculomata/postinst
+                                                ${CMAKE_CURRENT_SOURCE_DIR}/cmake/debian/python3-oculomata/prerm)
+  set(CPACK_DEBIAN_PYTHON_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+  set(CPACK_COMPONENT_PYTHON_DESCRIPTION "full-screen visual stimuli with frame-accurate timing (Python 3)
+${oculomata_description}
+This package holds the Python 3 module oculomata: the framework's classes with
+NumPy arrays for the batches of dots, rectangles and lines, for images and for
+matrices, with type stubs, and the Python examples in
+/usr/share/doc/python3-oculomata/examples.")
+endif()
 
 include(CPack)
