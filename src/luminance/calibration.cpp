@@ -227,6 +227,12 @@ double Calibration::fraction(double f, Channel ch) const {
   return inverse(black + v * (white - black), ch);
 }
 
+std::vector<double> Calibration::breakpoints(Channel ch) const {
+  const ChannelData& d = channels_[ch];
+  if (d.kind == MODEL) return {channelBlack(ch), channelWhite(ch)};
+  return d.luminances;
+}
+
 double Calibration::channelBlack(Channel ch) const {
   const ChannelData& d = channels_[ch];
   return d.kind == INVERSE_TABLE ? d.black : luminance(0.0, ch);

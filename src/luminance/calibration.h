@@ -65,6 +65,9 @@ public:
   // The level giving fraction f (clamped to [0, 1]) of channel c's range above its black.
   double fraction(double f, Channel c) const;
 
+  // The luminances at which channel c's curve bends, in rising order, from its black to its
+  // white (MEASURED and INVERSE_TABLE: the data's points; MODEL: the two ends).
+  std::vector<double> breakpoints(Channel c) const;
   // Luminance of channel c alone at level 0 and at level 1.
   double channelBlack(Channel c) const;
   double channelWhite(Channel c) const;
