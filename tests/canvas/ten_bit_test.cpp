@@ -21,15 +21,11 @@ TEST(TenBitOutput, ARampOf1024LevelsReadsBackAsEveryLevel) {
     canvas.set(Canvas::FULLSCREEN);
   } catch (const Exception& e) {
     FAIL() << e.to_s();
-  } catch (const char* e) {
-    FAIL() << e;
-  } catch (Canvas::Error) {
-    FAIL() << "canvas error";
   }
   ASSERT_TRUE(canvas.isCreated());
   EXPECT_EQ(canvas.output(), Canvas::TEN_BIT);
   canvas.clear(Color::black, Canvas::BACK);
-  for (int x = 0; x < 1024; ++x) canvas.rect(Rectangle(x, 0, x, 3), Color(x / 1023.0, x / 1023.0, (1023 - x) / 1023.0));
+  for (int x = 0; x < 1024; ++x) canvas.pix(x, 1, Color(x / 1023.0, x / 1023.0, (1023 - x) / 1023.0));
   const CanvasTest::Output out = CanvasTest::flipAndRead(canvas, 1, 1, true);
   int wrong = 0;
   for (int x = 0; x < 1024; ++x)
