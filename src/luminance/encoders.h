@@ -20,14 +20,17 @@ namespace Encoders {
 
 // An 8-bit output pixel.
 struct Code {
-  uint8_t r = 0, g = 0, b = 0;
+  uint8_t r = 0;  // red, 0 to 255
+  uint8_t g = 0;  // green, 0 to 255
+  uint8_t b = 0;  // blue, 0 to 255
+  // The same three values.
   bool operator==(const Code& o) const { return r == o.r && g == o.g && b == o.b; }
 };
 
 // One pseudo-grey level: its triplet and its luminance under the calibration.
 struct Level {
-  Code code;
-  double luminance = 0;
+  Code code;             // the triplet
+  double luminance = 0;  // its luminance under the calibration
 };
 
 // The pseudo-grey levels under calibration, in strictly rising luminance (triplets whose
