@@ -7,6 +7,7 @@
 #include "canvas/display.h"
 #include "canvas/dot_program.h"
 #include "canvas/grating_program.h"
+#include "canvas/output_stage.h"
 #include "core/constants.h"
 #include "platform/aux_buffers.h"
 #include "platform/canvas_properties.h"
@@ -18,11 +19,13 @@ struct Canvas::Batches {
   BatchBuffer buffer;
   DotProgram program;
   GratingProgram grating;
+  OutputStage stage;
 };
 
 std::unique_ptr<Canvas::Batches> Canvas::makeBatches() { return std::make_unique<Batches>(); }
 BatchBuffer& Canvas::bufferOf(Batches& b) { return b.buffer; }
 DotProgram& Canvas::programOf(Batches& b) { return b.program; }
+OutputStage& Canvas::stageOf(Batches& b) { return b.stage; }
 GratingProgram& GratingProgram::of(const Canvas& c) { return c.batches_->grating; }
 
 Canvas::Canvas() : batches_(makeBatches()) {}
@@ -56,6 +59,7 @@ void Canvas::open(int width, int height, int colorDepth, double refreshRate, boo
     ~OpeningScope() { Display::opening_ = previous; }
   };
   try {
+    api_->requestTenBit(stage_.mode() == OutputStage::TEN_BIT);
     if (keepMode)
       api_->generateCanvasInstance();
     else
@@ -64,6 +68,8 @@ void Canvas::open(int width, int height, int colorDepth, double refreshRate, boo
     initProperties();
     // Without auxiliary buffers flipAfter keeps its frame in memory: reserve it now.
     if (!AuxBuffers::available()) frameStore_.reserve(width_, height_);
+    // A mode or calibration chosen before opening takes effect now.
+    stage_.build(width_, height_);
     Display::noteOpened(this);
   } catch (...) {
     release();
@@ -74,6 +80,8 @@ void Canvas::open(int width, int height, int colorDepth, double refreshRate, boo
 void Canvas::release() {
   if (created_) finishFrameTiming();
   if (created_ || api_) {
+    if (api_ && api_->isCreated()) stage_.destroy();
+    stage_.forget();
     if (api_) api_->destroyCanvasInstance();
     delete api_;
     api_ = nullptr;

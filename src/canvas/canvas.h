@@ -19,6 +19,8 @@ namespace Oculomata {
 
 class APICanvasProperties;
 class BatchBuffer;
+class Calibration;
+class OutputStage;
 class DotProgram;
 class Font;
 class GratingProgram;
@@ -175,6 +177,56 @@ public:
   // string, the GL state is as it was, and each later drawing of it fails the same way.
   void text(const Font& font, const std::string& utf8, double x, double y, const Color& c,
             const TextLayout& layout = {}) const;
+
+  // --- luminance: calibration, output precision and the hardware gamma table ---
+  // How frames reach the display. EIGHT_BIT: 8 bits per channel, drawn straight into the
+  // window (the default). The others draw each frame into an off-screen float framebuffer
+  // and encode it in one pass at the flip, before the overlays (console, readout, pointer),
+  // which are drawn unencoded:
+  //  TEN_BIT: 10 bits per channel; the canvas must be opened after setOutput(TEN_BIT), which
+  //    asks for a depth-30 visual (an "API Error" names what the display has where none).
+  //  PSEUDO_GRAY: each pixel's luminance (the weighted sum of its channels) as the 8-bit
+  //    triplet of nearest calibrated luminance (bit-stealing, at least 1786 levels).
+  //  MONO_PLUS_PLUS: Bits++ Mono++: the luminance as a 16-bit code, red the high byte, green
+  //    the low byte; blue 0, and in the overlays' pixels their blue value (the overlay index).
+  //  COLOR_PLUS_PLUS: Bits++ Color++: 16 bits per channel, each stimulus pixel on two output
+  //    pixels (high bytes, then low bytes); the stimulus is the canvas's left half, columns
+  //    0 to width / 2 - 1, and stimulus column x shows on output columns 2x and 2x + 1.
+  // Front-buffer drawing (clear(FRONT), progressbar(ratio)) goes straight to the window,
+  // unencoded, and Canvas::to and copy read the off-screen frame as drawn.
+  enum OutputMode { EIGHT_BIT = 0, TEN_BIT = 1, PSEUDO_GRAY = 2, MONO_PLUS_PLUS = 3, COLOR_PLUS_PLUS = 4 };
+  // Sets the output mode (on a closed canvas for the next opening, or at once on an open one).
+  // Throws "API Error" where the display cannot do it (TEN_BIT on a canvas opened without
+  // a 10-bit visual, a driver without float framebuffers or GLSL 1.30); the mode is then
+  // EIGHT_BIT.
+  void setOutput(OutputMode mode);
+  OutputMode output() const;
+  // From now on the colours given to drawing calls (rects, dots, lines, text, images,
+  // gratings, clears) are fractions of each channel's luminance range, linearised through c
+  // at the flip: a channel asked for at f shows at c.fraction(f, channel). Off by default;
+  // the overlays are not linearised. A copy of c is kept.
+  void setCalibration(const Calibration& c);
+  // Back to output levels as given.
+  void clearCalibration();
+  // The calibration in use, or null.
+  const Calibration* calibration() const;
+  // The levels the PSEUDO_GRAY output chooses from (empty in other modes).
+  std::vector<Color> pseudoGrayLevels() const;
+
+  // Entries per channel of the display's hardware gamma table (the output's own: XRandR
+  // CRTC gamma on Linux, 256 on Windows); 0 when the display has none or the canvas is closed.
+  int gammaTableSize() const;
+  // Loads a gamma table: per channel the output, 0 to 1, for each input level from 0 to the
+  // last. A table of another size than gammaTableSize() is resampled to it by straight-line
+  // interpolation (entry i of n is read at i·(m - 1)/(n - 1) of the m given). Throws
+  // "ARGUMENT ERROR" for fewer than 2 entries, tables of different sizes or values outside
+  // [0, 1]; "API Error" where the display has no table. The table found when the canvas
+  // opened is put back when it closes, on every ending, and after a crash or SIGKILL.
+  void loadGammaTable(const std::vector<double>& r, const std::vector<double>& g, const std::vector<double>& b);
+  // Loads the identity table (output = input).
+  void identityGammaTable();
+  // Reads the table in force (each entry 0 to 1); empty vectors when there is none.
+  void readGammaTable(std::vector<double>& r, std::vector<double>& g, std::vector<double>& b) const;
 
   // --- flipping and frame-rate checking ---
   // Overlays and swap, then hold the frame n refresh periods from its own onset (returns
@@ -340,9 +392,11 @@ private:
   friend class GratingProgram;
   static BatchBuffer& bufferOf(Batches& b);
   static DotProgram& programOf(Batches& b);
+  static OutputStage& stageOf(Batches& b);
   std::unique_ptr<Batches> batches_;  // made by every constructor, before the two names
   BatchBuffer& batch_ = bufferOf(*batches_);
   DotProgram& dotProgram_ = programOf(*batches_);
+  OutputStage& stage_ = stageOf(*batches_);
   static std::unique_ptr<Batches> makeBatches();
 };
 

@@ -6,6 +6,7 @@
 #include "canvas/canvas.h"
 #include "canvas/flip_hooks.h"
 #include "canvas/frame_count.h"
+#include "canvas/output_stage.h"
 #include "canvas/overlays.h"
 #include "core/exception.h"
 #include "platform/aux_buffers.h"
@@ -44,9 +45,12 @@ void Canvas::displayFrameWithWait(double) {
 }
 
 void Canvas::drawOverlays() {
+  // Where frames are encoded, the overlays go over the encoded frame as they are.
+  stage_.beginOverlays();
   Overlays::draw(Overlays::CONSOLE);
   if (fpsDisplaying_) displayFPS();
   Overlays::draw(Overlays::POINTER);
+  stage_.endOverlays();
 }
 
 // Counts the flip whose onset is lastFlipTime_: the periods by which that onset came after
@@ -72,10 +76,12 @@ void Canvas::countFrames(int n) {
 void Canvas::flip(int n) {
   checkFrameCount(n);
   if (!created_) return;  // a closed canvas has no frame period to wait for
+  stage_.encode();
   drawOverlays();
   FlipHooks::run(FlipHooks::BEFORE_SWAP, *this);
   glFlush();
   swapBuffers(true);
+  stage_.resume();
   if (n > 1) {
     // Held from its own onset: the next swap, made after n - 0.5 periods, lands on the
     // retrace n periods after this frame's.
@@ -95,10 +101,19 @@ void Canvas::flip(int n) {
 void Canvas::flipAfter(int n) {
   checkFrameCount(n);
   if (!created_) return;
+  stage_.encode();
   drawOverlays();
   FlipHooks::run(FlipHooks::BEFORE_SWAP, *this);
   glFlush();
-  if (n > 1 && AuxBuffers::available()) {
+  if (n > 1 && stage_.active()) {
+    // The frame stays in the off-screen framebuffer: it is encoded again for every swap.
+    for (int i = 0; i < n - 1; ++i) {
+      swapBuffers(i == 0);
+      stage_.encode();
+      drawOverlays();
+      glFlush();
+    }
+  } else if (n > 1 && AuxBuffers::available()) {
     // Keep the new frame in AUX0 and put it back before every swap, so each of the n
     // swaps shows it whatever a swap leaves in the back buffer.
     AuxBuffers::copyWhole(AuxBuffers::BACK, AuxBuffers::AUX0);
@@ -116,6 +131,7 @@ void Canvas::flipAfter(int n) {
     });
   }
   swapBuffers(n <= 1);
+  stage_.resume();
   countFrames(n);
 }
 

@@ -12,6 +12,8 @@ namespace {
 // The framebuffer of the context that is current; set and cleared by the platform
 // canvas on the main thread.
 AuxFramebuffer* current = nullptr;
+// The framebuffer that stands for BACK, 0 for the window's own back buffer. Main thread only.
+unsigned int backTarget = 0;
 
 [[noreturn]] void unavailable() {
   throw Exception(typeid(AuxBuffers), "API Error", "Auxiliary buffers are not available on this display.");
@@ -33,6 +35,14 @@ void bind(GLenum side, AuxBuffers::Buffer b) {
       glDrawBuffer(attachment(b));
     else
       glReadBuffer(attachment(b));
+    return;
+  }
+  if (b == AuxBuffers::BACK && backTarget) {
+    gl.bindFramebuffer(side, backTarget);
+    if (side == GL_DRAW_FRAMEBUFFER)
+      glDrawBuffer(GL_COLOR_ATTACHMENT0);
+    else
+      glReadBuffer(GL_COLOR_ATTACHMENT0);
     return;
   }
   if (gl.bindFramebuffer) gl.bindFramebuffer(side, 0);
@@ -109,6 +119,8 @@ void AuxFramebuffer::refreshFront() {
 
 void AuxFramebuffer::activate(AuxFramebuffer* fb) { current = fb; }
 AuxFramebuffer* AuxFramebuffer::active() { return current; }
+void AuxFramebuffer::redirectBack(unsigned int framebuffer) { backTarget = framebuffer; }
+unsigned int AuxFramebuffer::redirectedBack() { return backTarget; }
 
 void AuxBuffers::selectDraw(Buffer b) { bind(GL_DRAW_FRAMEBUFFER, b); }
 

@@ -28,6 +28,11 @@ public:
   // Makes this the framebuffer that AuxBuffers uses; null for none.
   static void activate(AuxFramebuffer* fb);
   static AuxFramebuffer* active();
+  // Sends what AuxBuffers calls BACK to attachment 0 of framebuffer instead of the window's
+  // back buffer (0: the window's again). The canvas's output stage draws frames off-screen
+  // this way and encodes them into the window's back buffer at the flip.
+  static void redirectBack(unsigned int framebuffer);
+  static unsigned int redirectedBack();
 
   // Called after every swap: a front copy no longer matches the window.
   void swapped() { frontStale = frontIsCopy; }

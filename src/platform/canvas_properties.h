@@ -2,6 +2,9 @@
 // The platform side of a full-screen canvas: display mode, the window that covers the
 // screen, the double-buffered OpenGL context and the buffer swap. One object per open
 // canvas, used on the thread that opened it (the main thread). No OS types here.
+#include <cstdint>
+#include <vector>
+
 #include "platform/clock.h"
 
 namespace Oculomata {
@@ -22,6 +25,18 @@ public:
   void generateCanvasInstance(int width, int height, int depth, double refresh);
   // The same at the display's current mode.
   void generateCanvasInstance();
+  // Before set-up: asks for a visual of 10 bits per channel (depth 30) instead of 8; the
+  // set-up then fails with an "API Error" naming the depths found where there is none.
+  void requestTenBit(bool on);
+  // Bits per channel of the context's visual (8 or 10).
+  int bitsPerChannel() const;
+  // The hardware gamma table of the output the canvas shows on: its entries per channel
+  // (0 where there is none), loading a table of that size (16-bit entries), and reading the
+  // table in force. The table found at set-up is put back at tear-down, on every ending and,
+  // through the display guardian, after the program dies.
+  int gammaSize() const;
+  bool setGamma(const std::vector<uint16_t>& r, const std::vector<uint16_t>& g, const std::vector<uint16_t>& b);
+  bool readGamma(std::vector<uint16_t>& r, std::vector<uint16_t>& g, std::vector<uint16_t>& b) const;
   // Swaps front and back buffers, paced by the display's retrace (or a virtual one).
   void flip();
   // Restores mode, cursor and grabs, destroys window and context; once only.

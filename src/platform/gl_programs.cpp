@@ -16,4 +16,8 @@ bool GLFramebufferCalls::complete() const {
          renderbufferStorage && blitFramebuffer;
 }
 
+bool GLTextureCalls::complete() const {
+  return activeTexture && framebufferTexture2D && uniform1i && uniform1f && uniform3f;
+}
+
 }  // namespace Oculomata

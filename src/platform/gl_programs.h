@@ -82,4 +82,24 @@ struct GLFramebufferCalls {
 // The framebuffer entry points of the current context (members null where it has none).
 const GLFramebufferCalls& glFramebufferCalls();
 
+// The entry points a pass over a texture needs (OpenGL 1.3, 2.0 and 3.0), each null where
+// the context has none.
+struct GLTextureCalls {
+  // glActiveTexture.
+  PFNGLACTIVETEXTUREPROC activeTexture = nullptr;
+  // glFramebufferTexture2D.
+  PFNGLFRAMEBUFFERTEXTURE2DPROC framebufferTexture2D = nullptr;
+  // glUniform1i.
+  PFNGLUNIFORM1IPROC uniform1i = nullptr;
+  // glUniform1f.
+  PFNGLUNIFORM1FPROC uniform1f = nullptr;
+  // glUniform3f.
+  PFNGLUNIFORM3FPROC uniform3f = nullptr;
+  // True when every entry point above was found.
+  bool complete() const;
+};
+
+// The texture entry points of the current context (members null where it has none).
+const GLTextureCalls& glTextureCalls();
+
 }  // namespace Oculomata

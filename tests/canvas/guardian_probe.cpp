@@ -26,6 +26,8 @@
 //            write    runs without the input listener; after a line on standard input (the server
 //                     is gone by then) writes on the canvas's own X connection, as Xlib
 //                     would, which raises SIGPIPE; then flips for ever
+//   argv[3] gamma: once open, loads a gamma table of its own (red squared, green and blue
+//            inverted) and writes "gamma loaded", before doing what argv[2] asks.
 //            pipe     with a SIGPIPE handler of its own, installed before the canvas opened
 //                     (none when argv[3] is "default"), writes into a pipe whose reader is
 //                     gone and writes "handled" when its handler ran; then, as "flip", flips
@@ -43,6 +45,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "app/initialize.h"
 #include "canvas/canvas.h"
@@ -169,6 +172,15 @@ int main(int argc, char** argv) {
   holdDrivers();
   std::printf("open %d %dx%d\n", static_cast<int>(getpid()), canvas->getWidth(), canvas->getHeight());
   std::fflush(stdout);
+  if (argc > 3 && is(argv[3], "gamma")) {
+    std::vector<double> r(256), inverted(256);
+    for (int i = 0; i < 256; ++i) {
+      r[i] = (i / 255.0) * (i / 255.0);
+      inverted[i] = 1 - i / 255.0;
+    }
+    canvas->loadGammaTable(r, inverted, inverted);
+    say("gamma loaded");
+  }
 
   if (is(what, "flip")) flipUntil(*canvas, Keyboard::UNBOUND);
   if (is(what, "stuck")) {

@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -521,6 +522,72 @@ TEST_F(EndingTest, EveryEndingWritesTheFrameLog) {
     EXPECT_GE(logRows(path), 2) << path;
   }
   std::remove(path.c_str());
+}
+
+// The red gamma table of the first output, read on a connection of the test's own.
+std::vector<unsigned short> redGamma() {
+  std::vector<unsigned short> red;
+  ::Display* d = XOpenDisplay(nullptr);
+  if (!d) return red;
+  XRRScreenResources* res = XRRGetScreenResourcesCurrent(d, DefaultRootWindow(d));
+  for (int i = 0; res && i < res->ncrtc && red.empty(); ++i) {
+    XRRCrtcGamma* g = XRRGetCrtcGamma(d, res->crtcs[i]);
+    if (g && g->size > 0) red.assign(g->red, g->red + g->size);
+    if (g) XRRFreeGamma(g);
+  }
+  if (res) XRRFreeScreenResources(res);
+  XCloseDisplay(d);
+  return red;
+}
+
+// Loads the identity table into every output, as the test's own starting point (a fresh
+// Xvfb reports a table of zeros).
+void loadIdentityGamma() {
+  ::Display* d = XOpenDisplay(nullptr);
+  if (!d) return;
+  XRRScreenResources* res = XRRGetScreenResourcesCurrent(d, DefaultRootWindow(d));
+  for (int i = 0; res && i < res->ncrtc; ++i) {
+    const int n = XRRGetCrtcGammaSize(d, res->crtcs[i]);
+    if (n < 2) continue;
+    XRRCrtcGamma* g = XRRAllocGamma(n);
+    for (int j = 0; j < n; ++j) g->red[j] = g->green[j] = g->blue[j] = static_cast<unsigned short>(j * 65535 / (n - 1));
+    XRRSetCrtcGamma(d, res->crtcs[i], g);
+    XRRFreeGamma(g);
+  }
+  if (res) XRRFreeScreenResources(res);
+  XSync(d, False);
+  XCloseDisplay(d);
+}
+
+// However a program that loaded a gamma table of its own ends, the table found before is
+// back: from its close, its endings, or its guardian (SIGKILL, a crash).
+TEST_F(EndingTest, EveryEndingPutsTheGammaTableBack) {
+  struct Case {
+    const char* then;
+    int signal;  // sent once the table is loaded; 0: a line on standard input instead
+  } cases[] = {{"flip", SIGKILL}, {"flip", SIGTERM}, {"segv", 0}, {"exit", 0}, {"close", 0}};
+  loadIdentityGamma();
+  const std::vector<unsigned short> original = redGamma();
+  ASSERT_EQ(original.size(), 256u);
+  ASSERT_EQ(original[255], 65535);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.then) + (c.signal ? std::string(" and ") + strsignal(c.signal) : ""));
+    Probe probe("current", c.then, false, 0, "gamma");
+    open(probe);
+    ASSERT_EQ(probe.line(), "gamma loaded");
+    EXPECT_EQ(redGamma()[128], static_cast<unsigned short>(std::lround(128.0 * 128.0 / 255.0 / 255.0 * 65535)));
+    if (c.signal)
+      kill(probe.pid(), c.signal);
+    else
+      probe.say("go\n");
+    if (std::string(c.then) == "close") {
+      EXPECT_EQ(probe.line(), "closed");
+      EXPECT_EQ(redGamma(), original);  // by the close itself, the program still running
+      probe.endInput();
+    }
+    probe.status();
+    EXPECT_TRUE(waitFor([&] { return redGamma() == original; })) << "entry 128: " << redGamma()[128];
+  }
 }
 
 // A main thread blocked for good writing into a pipe nobody reads, holding stdout's lock:

@@ -12,10 +12,14 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <mutex>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "platform/aux_framebuffer.h"
 #include "canvas_owner.h"
+#include "crtc_gamma.h"
 #include "desktop_window.h"
 #include "fullscreen_window.h"
 #include "heap_policy.h"
@@ -47,10 +51,54 @@ struct APICanvasProperties::Impl {
   bool created = false;
   Impl* olderOpen = nullptr;  // the canvas opened before this one and still open
   pid_t owner = 0;            // the process that opened it (a forked child is not)
+  bool tenBit = false;        // a depth-30 visual is asked for
+  int bitsPerChannel = 8;
+  std::vector<CrtcGamma> savedGamma;  // the screen's gamma tables when the canvas opened
+  bool gammaLoaded = false;           // the canvas loaded a table of its own
+  bool gammaGuarded = false;          // the guardian was told to put the tables back
 };
 
 namespace {
 const char* const kApiError = "API Error";
+
+// The tables to put back on an ending, for the canvases that loaded their own: the display's
+// name, the screen and the saved tables. Endings run on any thread, so they open a
+// connection of their own. Guarded by gammaLock.
+struct GammaToRestore {
+  std::string display;
+  int screen = 0;
+  std::vector<CrtcGamma> saved;
+  const void* owner = nullptr;
+};
+std::mutex gammaLock;
+std::vector<GammaToRestore> gammaToRestore;
+
+void forgetGammaToRestore(const void* owner) {
+  std::lock_guard<std::mutex> hold(gammaLock);
+  for (auto it = gammaToRestore.begin(); it != gammaToRestore.end();)
+    it = it->owner == owner ? gammaToRestore.erase(it) : it + 1;
+}
+
+// Ending work: where no guardian took the tables over, they are put back here.
+void restoreGammaAtEnding(const char*) {
+  std::unique_lock<std::mutex> hold(gammaLock, std::try_to_lock);
+  if (!hold.owns_lock()) return;
+  for (const GammaToRestore& g : gammaToRestore) {
+    ::Display* d = XOpenDisplay(g.display.c_str());
+    if (!d) continue;
+    restoreScreenGamma(d, g.saved);
+    XCloseDisplay(d);
+  }
+  gammaToRestore.clear();
+}
+
+// Puts the canvas's saved tables back on its own connection, once it loaded its own.
+void restoreGamma(APICanvasProperties::Impl& s) {
+  if (!s.gammaLoaded || !s.display) return;
+  restoreScreenGamma(s.display, s.savedGamma);
+  s.gammaLoaded = false;
+  forgetGammaToRestore(&s);
+}
 
 // The most recently opened canvas that is still open; each points at the one opened
 // before it. Main thread only.
@@ -69,8 +117,10 @@ void restoreModesAtExit() {
       XSync(s->display, False);
       s->modeSwitched = false;
     }
+    restoreGamma(*s);
     if (s->guarded) ModeGuardian::disengage();
-    s->guarded = false;
+    if (s->gammaGuarded) ModeGuardian::disengage();
+    s->guarded = s->gammaGuarded = false;
   }
 }
 
@@ -126,6 +176,33 @@ int bitsPerPixel(::Display* display, int screen) {
   return bpp;
 }
 
+// The depths of the screen's double-buffered RGB GLX visuals, and their bits per channel,
+// for an error that says what the display has ("visuals of depth 24 (8 bits per channel)").
+std::string visualDepths(::Display* d, int screen) {
+  XVisualInfo wanted;
+  wanted.screen = screen;
+  int count = 0;
+  XVisualInfo* all = XGetVisualInfo(d, VisualScreenMask, &wanted, &count);
+  std::set<std::pair<int, int>> found;
+  for (int i = 0; i < count; ++i) {
+    int rgba = 0, doubled = 0, red = 0;
+    if (glXGetConfig(d, &all[i], GLX_RGBA, &rgba) != 0 || !rgba) continue;
+    glXGetConfig(d, &all[i], GLX_DOUBLEBUFFER, &doubled);
+    glXGetConfig(d, &all[i], GLX_RED_SIZE, &red);
+    if (doubled) found.insert({all[i].depth, red});
+  }
+  if (all) XFree(all);
+  if (found.empty()) return "no double-buffered RGB visual";
+  std::string text = "visuals of depth";
+  bool first = true;
+  for (const auto& f : found) {
+    text += std::string(first ? " " : ", ") + std::to_string(f.first) + " (" + std::to_string(f.second) +
+            " bits per channel)";
+    first = false;
+  }
+  return text;
+}
+
 // Tears down whatever of the set-up exists, in reverse order; safe on a partial set-up.
 void tearDown(APICanvasProperties::Impl& s) {
   if (!s.display) return;
@@ -147,10 +224,12 @@ void tearDown(APICanvasProperties::Impl& s) {
   s.screenWindow.close(s.display);
   if (s.modeSwitched) switchScreenMode(s.display, s.screen, s.savedMode);
   s.modeSwitched = false;
+  restoreGamma(s);
   XSync(s.display, False);
-  // The mode is back: the guardian stands down.
+  // The mode and the gamma tables are back: the guardian stands down.
   if (s.guarded) ModeGuardian::disengage();
-  s.guarded = false;
+  if (s.gammaGuarded) ModeGuardian::disengage();
+  s.guarded = s.gammaGuarded = false;
   XCloseDisplay(s.display);
   LostServer::unwatch(s.display);
   s.display = nullptr;
@@ -182,10 +261,16 @@ void takeScreen(APICanvasProperties::Impl& s) {
   s.height = DisplayHeight(d, s.screen);
   s.colorDepth = bitsPerPixel(d, s.screen);
 
-  int attributes[] = {GLX_RGBA, GLX_DOUBLEBUFFER, GLX_RED_SIZE, 8, GLX_GREEN_SIZE, 8,
-                      GLX_BLUE_SIZE, 8, None};
+  const int bits = s.tenBit ? 10 : 8;
+  int attributes[] = {GLX_RGBA, GLX_DOUBLEBUFFER, GLX_RED_SIZE, bits, GLX_GREEN_SIZE, bits,
+                      GLX_BLUE_SIZE, bits, None};
   XVisualInfo* visual = glXChooseVisual(d, s.screen, attributes);
+  if (!visual && s.tenBit) fail("No double-buffered OpenGL visual with 10 bits per channel (depth 30) on the X display " +
+                                displayName() + "; it has " + visualDepths(d, s.screen) + ".");
   if (!visual) fail("No double-buffered RGB OpenGL visual on the X display " + displayName() + ".");
+  s.bitsPerChannel = 8;
+  glXGetConfig(d, visual, GLX_RED_SIZE, &s.bitsPerChannel);
+  s.savedGamma = readScreenGamma(d, s.screen);
 
   s.screenWindow.open(d, s.screen, *visual, s.width, s.height,
                       chooseCanvasWindowKind(readDesktopFacts(d, s.screen)));
@@ -215,7 +300,7 @@ void forget(APICanvasProperties::Impl& s) {
   if (AuxFramebuffer::active() == &s.aux) AuxFramebuffer::activate(nullptr);
   s.context = nullptr;
   s.display = nullptr;
-  s.modeSwitched = s.guarded = false;
+  s.modeSwitched = s.guarded = s.gammaLoaded = s.gammaGuarded = false;
 }
 
 ::Display* openDisplay() {
@@ -306,6 +391,43 @@ void APICanvasProperties::destroyCanvasInstance() {
   else
     forget(*impl_);
   impl_->created = false;
+}
+
+void APICanvasProperties::requestTenBit(bool on) { impl_->tenBit = on; }
+int APICanvasProperties::bitsPerChannel() const { return impl_->bitsPerChannel; }
+
+int APICanvasProperties::gammaSize() const {
+  return impl_->created && !impl_->savedGamma.empty() ? static_cast<int>(impl_->savedGamma.front().r.size()) : 0;
+}
+
+bool APICanvasProperties::setGamma(const std::vector<uint16_t>& r, const std::vector<uint16_t>& g,
+                                   const std::vector<uint16_t>& b) {
+  Impl& s = *impl_;
+  if (!s.created || s.savedGamma.empty()) return false;
+  if (!s.gammaLoaded) {
+    // Before the first table of its own: the guardian and every ending will put the saved
+    // tables back.
+    if (!s.gammaGuarded) s.gammaGuarded = ModeGuardian::engageGamma(s.display, s.screen);
+    static const bool registered = (Ending::atEnding(restoreGammaAtEnding, Ending::DEVICE), true);
+    (void)registered;
+    {
+      std::lock_guard<std::mutex> hold(gammaLock);
+      gammaToRestore.push_back({DisplayString(s.display), s.screen, s.savedGamma, &s});
+    }
+    s.gammaLoaded = true;
+  }
+  return loadScreenGamma(s.display, s.screen, r, g, b);
+}
+
+bool APICanvasProperties::readGamma(std::vector<uint16_t>& r, std::vector<uint16_t>& g,
+                                    std::vector<uint16_t>& b) const {
+  if (!impl_->created) return false;
+  std::vector<CrtcGamma> now = readScreenGamma(impl_->display, impl_->screen);
+  if (now.empty()) return false;
+  r = now.front().r;
+  g = now.front().g;
+  b = now.front().b;
+  return true;
 }
 
 bool APICanvasProperties::isCreated() const { return impl_->created; }

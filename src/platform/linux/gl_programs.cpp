@@ -48,4 +48,17 @@ const GLFramebufferCalls& glFramebufferCalls() {
   return calls;
 }
 
+const GLTextureCalls& glTextureCalls() {
+  static const GLTextureCalls calls = [] {
+    GLTextureCalls c;
+    c.activeTexture = glActiveTexture;
+    c.framebufferTexture2D = glFramebufferTexture2D;
+    c.uniform1i = glUniform1i;
+    c.uniform1f = glUniform1f;
+    c.uniform3f = glUniform3f;
+    return c;
+  }();
+  return calls;
+}
+
 }  // namespace Oculomata

@@ -2,7 +2,8 @@
 // talks to it, and the guardian's side, which runs in the started copy before main.
 //
 // One byte per message on the socket pair. Program to guardian: 'S' stand down, 'X' put the
-// mode back now. Guardian to program: 'R' ready, 'D' the mode is back. The end of the stream
+// mode back now, 'G' the program is about to load gamma tables (put the ones found at the
+// guardian's start back too). Guardian to program: 'R' ready, 'D' the mode is back. The end of the stream
 // (the program's end closed, in every process that held it) means the program is gone.
 #include "mode_guardian.h"
 
@@ -26,6 +27,7 @@
 #include <string>
 #include <thread>
 
+#include "crtc_gamma.h"
 #include "platform/ending.h"
 
 extern char** environ;
@@ -145,9 +147,16 @@ void closeOtherDescriptors() {
 
 long argument(char** argv, int i) { return std::strtol(argv[i], nullptr, 10); }
 
+// The gamma tables found when the guardian started, and whether the program said it loads
+// its own. The guardian is single-threaded.
+std::vector<CrtcGamma> originalGamma;
+bool gammaLoaded = false;
+
+// A guardian engaged for gamma tables alone has no mode to put back (size index -1).
 void restore(::Display* d, int screen, const ScreenMode& original) {
   alarm(kRestoreAlarmSeconds);
-  switchScreenMode(d, screen, original);
+  if (original.sizeIndex >= 0) switchScreenMode(d, screen, original);
+  if (gammaLoaded) restoreScreenGamma(d, originalGamma);
   XSync(d, False);
   alarm(0);
 }
@@ -174,6 +183,7 @@ void restore(::Display* d, int screen, const ScreenMode& original) {
   XSetErrorHandler(ignoreError);
   ScreenMode now;
   if (screen < 0 || screen >= ScreenCount(d) || !currentScreenMode(d, screen, now)) _exit(1);
+  originalGamma = readScreenGamma(d, screen);
   if (!tell(kGuardianFd, 'R')) _exit(0);
 
   // Every restore puts back the original mode from whatever mode is current then (nothing is
@@ -194,6 +204,10 @@ void restore(::Display* d, int screen, const ScreenMode& original) {
     ssize_t n = recv(kGuardianFd, &c, 1, 0);
     if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
     if (n == 1 && c == 'S') _exit(0);
+    if (n == 1 && c == 'G') {
+      gammaLoaded = true;
+      continue;
+    }
     if (n == 1 && c == 'X') {
       restore(d, screen, original);
       tell(kGuardianFd, 'D');
@@ -221,14 +235,11 @@ constexpr bool kCanStart = false;  // another C library may call constructors wi
 
 namespace ModeGuardian {
 
-bool engage(::Display* display, int screen, const ScreenMode& original) {
-  std::lock_guard<std::mutex> hold(lock);
+namespace {
+// Starts a guardian that keeps original (size index -1: no mode); lock held, none engaged.
+bool startLocked(::Display* display, int screen, const ScreenMode& original) {
   static const bool forkHandled = pthread_atfork(lockForFork, unlockAfterFork, forgetInChild) == 0;
   (void)forkHandled;
-  if (channel >= 0) {
-    ++engagements;
-    return true;
-  }
   if (!kCanStart) return false;
   int pair[2];
   if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0) return false;
@@ -258,6 +269,28 @@ bool engage(::Display* display, int screen, const ScreenMode& original) {
   // Every ending puts the mode back through the guardian, after the data are written.
   Ending::atEnding([](const char*) { restoreNow(); }, Ending::DEVICE);
   return true;
+}
+}  // namespace
+
+bool engage(::Display* display, int screen, const ScreenMode& original) {
+  std::lock_guard<std::mutex> hold(lock);
+  if (channel >= 0) {
+    ++engagements;
+    return true;
+  }
+  return startLocked(display, screen, original);
+}
+
+bool engageGamma(::Display* display, int screen) {
+  std::lock_guard<std::mutex> hold(lock);
+  if (channel >= 0) {
+    ++engagements;
+  } else {
+    ScreenMode none;
+    none.sizeIndex = -1;
+    if (!startLocked(display, screen, none)) return false;
+  }
+  return tell(channel, 'G');
 }
 
 void disengage() {

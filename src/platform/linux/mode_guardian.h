@@ -1,6 +1,6 @@
 #pragma once
 // The display-mode guardian: a small process of its own that keeps the mode the screen had
-// before a canvas switched it, and puts that mode back the moment its program dies, however
+// before a canvas switched it (and its gamma tables, once a canvas loads its own), and puts that mode back the moment its program dies, however
 // it dies (a signal, a crash, SIGKILL). It learns of the death from its end of a socket pair
 // closing; a normal close first puts the mode back itself and tells the guardian to stand down.
 //
@@ -25,6 +25,10 @@ namespace ModeGuardian {
 // before the first switch. Starts one when none is engaged and waits until it holds its own
 // connection; further calls only count. False when no guardian could be started.
 bool engage(::Display* display, int screen, const ScreenMode& original);
+// Before a canvas first loads a gamma table on display: makes sure a guardian runs (one
+// that keeps no mode when none is engaged) and tells it to put the screen's gamma tables,
+// as they were when it started, back as well. One engagement more, as engage counts them.
+bool engageGamma(::Display* display, int screen);
 // After a normal close has put the mode back: one engagement fewer; at none the guardian
 // stands down and ends without touching the display.
 void disengage();

@@ -2,10 +2,13 @@
 // over the whole screen and a double-buffered WGL context on it. Main thread only.
 #include "platform/canvas_properties.h"
 
+#include "core/exception.h"
+
 #include <windows.h>
 
 #include "application.h"
 #include "platform/aux_framebuffer.h"
+#include "platform/ending.h"
 #include "gl_extensions.h"
 #include "swap_pacing.h"
 
@@ -23,6 +26,9 @@ struct APICanvasProperties::Impl {
   SwapPacer pacer;
   AuxFramebuffer aux;
   Impl* olderOpen = nullptr;  // the canvas opened before this one and still open
+  bool tenBit = false;        // asked for; this platform offers 8 bits per channel only
+  WORD savedRamp[3][256] = {};  // the gamma ramp found at set-up
+  bool rampSaved = false, rampLoaded = false;
 
   // Frees what a set-up made (all of it, or what it made before it failed); the mode change
   // and the hidden cursor stay. Another canvas's context stays current; when this one's was,
@@ -112,6 +118,9 @@ void APICanvasProperties::generateCanvasInstance(int width, int height, int dept
   Impl& s = *impl_;
   if (s.created_) return;
 
+  if (s.tenBit)
+    throw Exception(typeid(APICanvasProperties), "API Error",
+                    "10 bits per channel are not supported on Windows: its canvas has 8-bit visuals only.");
   DEVMODEA mode = {};
   mode.dmSize = sizeof mode;
   mode.dmBitsPerPel = static_cast<DWORD>(depth);
@@ -150,6 +159,8 @@ void APICanvasProperties::generateCanvasInstance(int width, int height, int dept
   s.refresh = refresh;
   s.aux.create(s.width, s.height);
   AuxFramebuffer::activate(&s.aux);
+  s.rampSaved = GetDeviceGammaRamp(s.dc_, s.savedRamp) != FALSE;
+  s.rampLoaded = false;
   s.pacer.start(s.dc_, refresh);
   s.created_ = true;
   linkOpen(&s);
@@ -178,8 +189,51 @@ void APICanvasProperties::flip() {
 void APICanvasProperties::destroyCanvasInstance() {
   Impl& s = *impl_;
   if (!s.created_) return;
+  if (s.rampLoaded && s.dc_) SetDeviceGammaRamp(s.dc_, s.savedRamp);
+  s.rampLoaded = false;
   s.discardPartial();
   s.created_ = false;
+}
+
+namespace {
+// Every ending puts back the ramps the open canvases found (Escape's exit, an error).
+void restoreRampsAtEnding(const char*) {
+  for (APICanvasProperties::Impl* s = newestOpen; s; s = s->olderOpen)
+    if (s->rampLoaded && s->dc_) {
+      SetDeviceGammaRamp(s->dc_, s->savedRamp);
+      s->rampLoaded = false;
+    }
+}
+}  // namespace
+
+void APICanvasProperties::requestTenBit(bool on) { impl_->tenBit = on; }
+int APICanvasProperties::bitsPerChannel() const { return 8; }
+int APICanvasProperties::gammaSize() const { return impl_->created_ && impl_->rampSaved ? 256 : 0; }
+
+bool APICanvasProperties::setGamma(const std::vector<uint16_t>& r, const std::vector<uint16_t>& g,
+                                   const std::vector<uint16_t>& b) {
+  Impl& s = *impl_;
+  if (!s.created_ || !s.rampSaved || r.size() != 256 || g.size() != 256 || b.size() != 256) return false;
+  WORD ramp[3][256];
+  for (int i = 0; i < 256; ++i) {
+    ramp[0][i] = r[i];
+    ramp[1][i] = g[i];
+    ramp[2][i] = b[i];
+  }
+  static const bool registered = (Ending::atEnding(restoreRampsAtEnding, Ending::DEVICE), true);
+  (void)registered;
+  s.rampLoaded = true;
+  return SetDeviceGammaRamp(s.dc_, ramp) != FALSE;
+}
+
+bool APICanvasProperties::readGamma(std::vector<uint16_t>& r, std::vector<uint16_t>& g,
+                                    std::vector<uint16_t>& b) const {
+  WORD ramp[3][256];
+  if (!impl_->created_ || !GetDeviceGammaRamp(impl_->dc_, ramp)) return false;
+  r.assign(ramp[0], ramp[0] + 256);
+  g.assign(ramp[1], ramp[1] + 256);
+  b.assign(ramp[2], ramp[2] + 256);
+  return true;
 }
 
 bool APICanvasProperties::isCreated() const { return impl_->created_; }

@@ -11,6 +11,7 @@ namespace {
 HGLRC cachedContext = nullptr;
 GLProgramCalls cachedPrograms;
 GLFramebufferCalls cachedFramebuffers;
+GLTextureCalls cachedTextures;
 
 // Fetches name, or where the driver lacks it, extName (null for none).
 template <typename F>
@@ -54,16 +55,26 @@ void fetchFramebuffers(GLFramebufferCalls& c) {
   fetch(c.blitFramebuffer, "glBlitFramebuffer", "glBlitFramebufferEXT");
 }
 
+void fetchTextures(GLTextureCalls& c) {
+  fetch(c.activeTexture, "glActiveTexture", "glActiveTextureARB");
+  fetch(c.framebufferTexture2D, "glFramebufferTexture2D", "glFramebufferTexture2DEXT");
+  fetch(c.uniform1i, "glUniform1i");
+  fetch(c.uniform1f, "glUniform1f");
+  fetch(c.uniform3f, "glUniform3f");
+}
+
 // Makes the cache that of the current context.
 void follow() {
   HGLRC current = wglGetCurrentContext();
   if (current == cachedContext) return;
   cachedPrograms = GLProgramCalls();
   cachedFramebuffers = GLFramebufferCalls();
+  cachedTextures = GLTextureCalls();
   cachedContext = current;
   if (!current) return;
   fetchPrograms(cachedPrograms);
   fetchFramebuffers(cachedFramebuffers);
+  fetchTextures(cachedTextures);
 }
 }  // namespace
 
@@ -77,10 +88,16 @@ const GLFramebufferCalls& glFramebufferCalls() {
   return cachedFramebuffers;
 }
 
+const GLTextureCalls& glTextureCalls() {
+  follow();
+  return cachedTextures;
+}
+
 void GLExtensions::forgetContext(HGLRC context) {
   if (context != cachedContext) return;
   cachedPrograms = GLProgramCalls();
   cachedFramebuffers = GLFramebufferCalls();
+  cachedTextures = GLTextureCalls();
   cachedContext = nullptr;
 }
 
