@@ -25,8 +25,8 @@ public:
     F1 = 79, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12,
     TAB = 91, DELETE = 92, HOME = 93, END = 94, PAGE_UP = 95, PAGE_DOWN = 96,
     // The keys whose unshifted legend is "=", "'", "\" and "`". On a US layout the first three
-    // are the keys CARET, COLON and RIGHT_BRACKET also name: such codes share one key and its
-    // latches, and a press of it is an event for each.
+    // are the keys CARET, COLON and RIGHT_BRACKET also name: such codes read one key, each
+    // with latches of its own, and a press of it is an event for each.
     EQUAL = 97, QUOTE = 98, BACKSLASH = 99, GRAVE = 100
   };
   // Codes 0 to kKeyCount - 1 name keys; the rest of 0 to 127 bind none.

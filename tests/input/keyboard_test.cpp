@@ -204,10 +204,8 @@ TEST_F(KeyboardTest, EachCodeAnswersForItsOwnKeyOnly) {
     settle();
     for (int code = 0; code < Keyboard::kKeyCount; ++code) {
       if (code == Keyboard::PAD_EQUAL) continue;
-      // Codes that name the same key share its latch: the first asked takes it.
-      bool expected = usBindings[code].keysym == b.keysym;
-      for (int before = 0; before < code; ++before)
-        if (usBindings[before].keysym == b.keysym) expected = false;
+      // Codes that name the same key each keep a latch of their own: every one answers.
+      const bool expected = usBindings[code].keysym == b.keysym;
       EXPECT_EQ(Input::get(static_cast<Keyboard::KeyCode>(code), Keyboard::PUSHED), expected)
           << "pressing the key of code " << b.code << ", asking code " << code;
     }

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Real key events (XTest through xdotool) reach the framework's key numbers under wine:
-# each key of the table below is reported pushed once, as the number its name says, and
-# escape ends the program with status 128.
+# each key of the table below is reported pushed once as each number its line gives (a key
+# two codes name is reported as both, each code keeping latches of its own), and escape ends
+# the program with status 128.
 #   keys_test.sh keys_probe.exe      (run inside with-display)
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
@@ -44,11 +45,11 @@ Right 55
 Shift_L 56
 Control_L 57
 minus 59
-equal 62
+equal 62 97
 semicolon 64
-apostrophe 65
+apostrophe 65 98
 bracketright 66
-backslash 67
+backslash 67 99
 bracketleft 68
 KP_Add 72
 KP_Subtract 73
@@ -69,12 +70,16 @@ Next 96
 grave 100
 "
 expected=""
+sizes=()
 count=0
-while read -r key code; do
+while read -r key codes; do
   [ -z "$key" ] && continue
   xdotool key "$key"
-  expected+="$code "
-  count=$((count + 1))
+  # shellcheck disable=SC2086 # the codes are words
+  set -- $codes
+  sizes+=("$#")
+  expected+="$(printf '%s\n' "$@" | sort -n | paste -sd+) "
+  count=$((count + $#))
   # Waits (bounded) until the probe has reported this key, so that each key is read on its
   # own even on a busy machine (two keys read in one query are reported in code order).
   for _ in $(seq 100); do
@@ -84,7 +89,15 @@ while read -r key code; do
 done <<<"$table"
 sleep 0.5
 # RETURN (49) and PAD_ENTER (71) share one virtual key; each press reads as its own key.
-seen=$(grep -v ready "$out" | tr -d '\r' | tr '\n' ' ')
+# The numbers one key gives may come in either order: each group is compared sorted.
+mapfile -t lines < <(grep -v ready "$out" | tr -d '\r')
+seen=""
+i=0
+for n in "${sizes[@]}"; do
+  seen+="$(printf '%s\n' "${lines[@]:i:n}" | sort -n | paste -sd+) "
+  i=$((i + n))
+done
+[ "$i" -eq "${#lines[@]}" ] || seen+="and more: ${lines[*]:i}"
 [ "$seen" = "$expected" ] || fail "pushed keys [$seen], expected [$expected]"
 
 xdotool key Escape

@@ -16,8 +16,13 @@ constexpr int kWords = 8;   // 256 X keycodes, 32 per word
 constexpr int kCodes = 128;  // Keyboard::KeyCode space
 static_assert(Keyboard::kKeyCount <= kCodes, "every key code has a binding slot");
 
-// Rows indexed by KeyState: current, previous, pushed latch, released latch.
+// The current and previous rows by X keycode (indexed by KeyState; the latch rows unused).
 std::atomic<uint32_t> keyRows[4][kWords];
+// The previous, pushed and released rows by KeyCode (rows 1 to 3; row 0 unused): each code
+// keeps latches of its own, so two codes that read one key (on a US layout EQUAL and CARET)
+// each see every press, and a query of one never consumes the other's.
+constexpr int kCodeWords = kCodes / 32;
+std::atomic<uint32_t> codeRows[4][kCodeWords];
 // The raw key map the next update step takes as its current row.
 std::atomic<uint32_t> keyMap[kWords];
 // X keycode per KeyCode; 0 = unbound (X keycodes start at 8).
@@ -122,6 +127,8 @@ uint32_t requestPointer(int x, int y) {
 void clearTables() {
   for (auto& row : keyRows)
     for (auto& w : row) w.store(0, std::memory_order_release);
+  for (auto& row : codeRows)
+    for (auto& w : row) w.store(0, std::memory_order_release);
   for (auto& w : keyMap) w.store(0, std::memory_order_relaxed);
   for (auto& row : buttonRows)
     for (auto& b : row) b.store(0, std::memory_order_release);
@@ -135,16 +142,34 @@ void clearTables() {
 void APIKeyboardProperties::initialize() {
   for (auto& row : keyRows)
     for (auto& w : row) w.store(0, std::memory_order_release);
+  for (auto& row : codeRows)
+    for (auto& w : row) w.store(0, std::memory_order_release);
 }
 
 void APIKeyboardProperties::update() {
+  uint32_t before[kWords], down[kWords], up[kWords];
   for (int w = 0; w < kWords; ++w) {
     uint32_t now = keyMap[w].load(std::memory_order_relaxed);
     // The exchange hands every change of the current row to exactly one step.
-    uint32_t before = keyRows[Keyboard::PRESSED][w].exchange(now, std::memory_order_acq_rel);
-    keyRows[Keyboard::PREVIOUS][w].store(before, std::memory_order_release);
-    if (uint32_t went = now & ~before) keyRows[Keyboard::PUSHED][w].fetch_or(went, std::memory_order_acq_rel);
-    if (uint32_t went = before & ~now) keyRows[Keyboard::RELEASED][w].fetch_or(went, std::memory_order_acq_rel);
+    before[w] = keyRows[Keyboard::PRESSED][w].exchange(now, std::memory_order_acq_rel);
+    keyRows[Keyboard::PREVIOUS][w].store(before[w], std::memory_order_release);
+    down[w] = now & ~before[w];
+    up[w] = before[w] & ~now;
+  }
+  // The same step for every code, through its binding.
+  uint32_t previous[kCodeWords] = {}, pushed[kCodeWords] = {}, released[kCodeWords] = {};
+  for (int c = 0; c < kCodes; ++c) {
+    const unsigned k = keyBinding[c].load(std::memory_order_relaxed);
+    if (k == 0 || k >= 32 * kWords) continue;
+    const uint32_t keyBit = 1u << (k % 32), codeBit = 1u << (c % 32);
+    if (before[k / 32] & keyBit) previous[c / 32] |= codeBit;
+    if (down[k / 32] & keyBit) pushed[c / 32] |= codeBit;
+    if (up[k / 32] & keyBit) released[c / 32] |= codeBit;
+  }
+  for (int w = 0; w < kCodeWords; ++w) {
+    codeRows[Keyboard::PREVIOUS][w].store(previous[w], std::memory_order_release);
+    if (pushed[w]) codeRows[Keyboard::PUSHED][w].fetch_or(pushed[w], std::memory_order_acq_rel);
+    if (released[w]) codeRows[Keyboard::RELEASED][w].fetch_or(released[w], std::memory_order_acq_rel);
   }
   LinuxInput::keysStepped();
 }
@@ -156,9 +181,9 @@ bool APIKeyboardProperties::anyDown() {
 }
 
 void APIKeyboardProperties::refresh() {
-  for (int w = 0; w < kWords; ++w) {
-    keyRows[Keyboard::PUSHED][w].store(0, std::memory_order_release);
-    keyRows[Keyboard::RELEASED][w].store(0, std::memory_order_release);
+  for (int w = 0; w < kCodeWords; ++w) {
+    codeRows[Keyboard::PUSHED][w].store(0, std::memory_order_release);
+    codeRows[Keyboard::RELEASED][w].store(0, std::memory_order_release);
   }
 }
 
@@ -167,10 +192,12 @@ bool APIKeyboardProperties::get(Keyboard::KeyCode code, Keyboard::KeyState state
   if (c < 0 || c >= kCodes || s < 0 || s > 3) return false;
   unsigned keycode = keyBinding[c].load(std::memory_order_relaxed);
   if (keycode == 0) return false;
-  std::atomic<uint32_t>& word = keyRows[s][keycode / 32];
-  uint32_t mask = 1u << (keycode % 32);
+  if (s == Keyboard::PRESSED)
+    return (keyRows[s][keycode / 32].load(std::memory_order_acquire) & (1u << (keycode % 32))) != 0;
+  // The code's own latch: reading it clears it, and no other code's.
+  std::atomic<uint32_t>& word = codeRows[s][c / 32];
+  const uint32_t mask = 1u << (c % 32);
   if (!(word.load(std::memory_order_acquire) & mask)) return false;
-  if (s == Keyboard::PRESSED) return true;
   return (word.fetch_and(~mask, std::memory_order_acq_rel) & mask) != 0;
 }
 

@@ -16,9 +16,13 @@
 namespace Oculomata {
 
 namespace {
-// Rows by KeyState: current, previous, pushed latch, released latch; one byte per
-// virtual-key code, a key counting as down when the top bit is set.
+// The current and previous rows by virtual-key code (indexed by KeyState; the latch rows
+// unused), a key counting as down when the top bit is set.
 BYTE key[4][256];
+// The previous, pushed and released rows again by key code (rows 1 to 3; row 0 unused):
+// each code keeps latches of its own, so two codes that read one key (on a US layout EQUAL
+// and CARET) each see every press, and a query of one never consumes the other's.
+BYTE codeKey[4][128];
 
 void pumpOneMessage() {
   MSG message;
@@ -41,6 +45,7 @@ void pumpOneMessage() {
 
 void APIKeyboardProperties::initialize() {
   std::memset(key, 0, sizeof key);
+  std::memset(codeKey, 0, sizeof codeKey);
   EnterKeys::reset();
   KeyBindings::fill();
 }
@@ -48,22 +53,22 @@ void APIKeyboardProperties::initialize() {
 void APIKeyboardProperties::update() {
   BYTE* current = key[Keyboard::PRESSED];
   BYTE* previous = key[Keyboard::PREVIOUS];
-  BYTE* pushed = key[Keyboard::PUSHED];
-  BYTE* released = key[Keyboard::RELEASED];
   std::memcpy(previous, current, 256);
   if (!GetKeyboardState(current)) std::memset(current, 0, 256);
   current[KeyBindings::kNoKey] = 0;
   EnterKeys::split(current);
-  for (int v = 0; v < 256; ++v) {
+  for (int c = 0; c < Keyboard::kKeyCount; ++c) {
+    const uint8_t v = KeyBindings::of(static_cast<Keyboard::KeyCode>(c));
     const BYTE changed = current[v] ^ previous[v];
-    pushed[v] |= changed & current[v];
-    released[v] |= changed & previous[v];
+    codeKey[Keyboard::PREVIOUS][c] = previous[v];
+    codeKey[Keyboard::PUSHED][c] |= changed & current[v];
+    codeKey[Keyboard::RELEASED][c] |= changed & previous[v];
   }
 }
 
 void APIKeyboardProperties::refresh() {
-  std::memset(key[Keyboard::PUSHED], 0, 256);
-  std::memset(key[Keyboard::RELEASED], 0, 256);
+  std::memset(codeKey[Keyboard::PUSHED], 0, sizeof codeKey[0]);
+  std::memset(codeKey[Keyboard::RELEASED], 0, sizeof codeKey[0]);
 }
 
 bool APIKeyboardProperties::anyDown() {
@@ -90,9 +95,12 @@ bool APIKeyboardProperties::get(Keyboard::KeyCode code, Keyboard::KeyState state
   pumpOneMessage();
   if (state < Keyboard::PRESSED || state > Keyboard::RELEASED) return false;
   const uint8_t v = KeyBindings::of(code);
-  BYTE& cell = key[state][v];
+  if (state == Keyboard::PRESSED) return (key[state][v] & 0x80) != 0;
+  if (code < 0 || code >= Keyboard::kKeyCount) return false;
+  // The code's own latch: reading it clears it, and no other code's.
+  BYTE& cell = codeKey[state][code];
   const bool down = (cell & 0x80) != 0;
-  if (state != Keyboard::PRESSED) cell = 0;
+  cell = 0;
   return down;
 }
 
