@@ -182,6 +182,7 @@ void bindInput(py::module_& m) {
               py::gil_scoped_release release;
               return Input::waitKeys(codes, timeoutMs);
             }
+            if (!py::isinstance<Clock>(since)) throw py::type_error("since is a Clock, such as canvas.lastFlipTime()");
             const Clock from = since.cast<Clock>();
             py::gil_scoped_release release;
             return Input::waitKeys(codes, timeoutMs, from);

@@ -58,12 +58,16 @@ def test_get_keys_returns_the_queued_presses(oc, canvas):
     assert oc.Input.getKeys() == []
 
 
-@pytest.mark.parametrize("bad, error", [(["nonsense"], "Error"), ([999], "Error"), ([2.5], "TypeError")])
-def test_wait_keys_refuses_bad_keys(oc, bad, error):
+@pytest.mark.parametrize("bad, error", [
+    (dict(keys=["nonsense"]), "Error"), (dict(keys=[999]), "Error"), (dict(keys=[2.5]), "TypeError"),
+    (dict(timeoutMs=float("nan")), "Error"), (dict(since=1.5), "TypeError"),
+])
+def test_wait_keys_refuses_bad_arguments(oc, bad, error):
     with pytest.raises(oc.Error if error == "Error" else TypeError):
-        oc.Input.waitKeys(bad, timeoutMs=0)
-    with pytest.raises(oc.Error if error == "Error" else TypeError):
-        oc.Input.getKeys(bad)
+        oc.Input.waitKeys(**dict(dict(timeoutMs=0), **bad))
+    if "keys" in bad:
+        with pytest.raises(oc.Error if error == "Error" else TypeError):
+            oc.Input.getKeys(bad["keys"])
 
 
 def test_wait_keys_lets_a_python_thread_run(oc, canvas):
