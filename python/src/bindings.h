@@ -20,6 +20,7 @@ void bindMatrix(py::module_& m);
 void bindWave(py::module_& m);
 void bindConsole(py::module_& m);
 void bindExperiment(py::module_& m);
+void bindStimuli(py::module_& m);
 
 // The calls that wait (flips, key waits, sleeps) let other Python threads run meanwhile.
 using ReleaseGil = py::call_guard<py::gil_scoped_release>;

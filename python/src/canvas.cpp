@@ -244,6 +244,12 @@ void bindCanvas(py::module_& m) {
       .def("hideFPS", &Canvas::hideFPS)
       .def("displayFPS", &Canvas::displayFPS)
       .def("lastFlipTime", &Canvas::lastFlipTime, "When the last flipped frame reached the screen.")
+      .def("nextOnsetDue", &Canvas::nextOnsetDue,
+           "The earliest time the next flip's frame can appear: the last onset plus the periods it was to stay.")
+      .def("framesFor", &Canvas::framesFor, py::arg("ms"),
+           "The whole number of refresh periods nearest to ms (halves round up), for flip(n); raises \"ARGUMENT "
+           "ERROR\" for a negative or non-finite duration, \"API Error\" when closed.")
+      .def("durationOf", &Canvas::durationOf, py::arg("frames"), "How long frames refresh periods last, in ms.")
       .def("openTime", &Canvas::openTime, "When the canvas was opened: the origin of the frame log's onsets.")
       .def("recordFrames", &Canvas::recordFrames, py::arg("on") = true)
       .def("saveFrameLog", &Canvas::saveFrameLog, py::arg("path"),

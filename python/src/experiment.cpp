@@ -60,6 +60,9 @@ void bindExperiment(py::module_& m) {
            py::arg("maximum") = HUGE_VAL, py::arg("reversals") = 8, py::arg("minimumTrials") = 0,
            py::arg("initialOneUpOneDown") = true)
       .def("intensity", &Staircase::intensity)
+      .def("next", &Staircase::next, "The intensity to test next (intensity()), for the adaptive loop.")
+      .def("update", &Staircase::update, py::arg("tested"), py::arg("correct"),
+           "Records the answer to the intensity tested, which must be next()'s; raises otherwise.")
       .def("respond", &Staircase::respond, py::arg("correct"))
       .def("finished", &Staircase::finished)
       .def("trials", &Staircase::trials)
@@ -69,7 +72,7 @@ void bindExperiment(py::module_& m) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
   py::class_<Quest>(m, "Quest", "QUEST (Watson and Pelli 1983) with King-Smith's recommended next intensity.")
       .def(py::init([](double guess, double guessSd, double pThreshold, double beta, double delta, double gamma,
-                       double grain, double range) {
+                       double grain, double range, int maxTrials) {
              Quest::Settings s;
              s.guess = guess;
              s.guessSd = guessSd;
@@ -79,12 +82,16 @@ void bindExperiment(py::module_& m) {
              s.gamma = gamma;
              s.grain = grain;
              s.range = range;
+             s.maxTrials = maxTrials;
              return std::make_unique<Quest>(s);
            }),
            py::kw_only(), py::arg("guess") = nan, py::arg("guessSd") = nan, py::arg("pThreshold") = 0.82,
            py::arg("beta") = 3.5, py::arg("delta") = 0.01, py::arg("gamma") = 0.5, py::arg("grain") = 0.01,
-           py::arg("range") = 5.0)
+           py::arg("range") = 5.0, py::arg("maxTrials") = 0,
+           "maxTrials: finished() once that many trials have been run; 0: never.")
       .def("update", &Quest::update, py::arg("intensity"), py::arg("response"))
+      .def("next", &Quest::next, "The recommended next intensity (quantile()), for the adaptive loop.")
+      .def("finished", &Quest::finished, "Whether maxTrials trials have been run (never, when it is 0).")
       .def("quantile", py::overload_cast<>(&Quest::quantile, py::const_))
       .def("quantile", py::overload_cast<double>(&Quest::quantile, py::const_), py::arg("order"))
       .def("mean", &Quest::mean)
@@ -112,6 +119,10 @@ void bindExperiment(py::module_& m) {
       .def("expectedEntropy", &QuestPlus::expectedEntropy, py::arg("stimulusIndex"))
       .def("stimulus", &QuestPlus::stimulus, py::arg("index"))
       .def("update", &QuestPlus::update, py::arg("stimulusIndex"), py::arg("outcome"))
+      .def("setMaxTrials", &QuestPlus::setMaxTrials, py::arg("maxTrials"),
+           "The number of updates after which finished() is true (0, the default: never); raises below 0.")
+      .def("finished", &QuestPlus::finished, "Whether maxTrials updates have been made (never without a maximum).")
+      .def("trials", &QuestPlus::trials, "The number of updates so far.")
       .def("mode", &QuestPlus::mode)
       .def("mean", &QuestPlus::mean)
       .def("posterior", [](const QuestPlus& q) {
@@ -122,11 +133,17 @@ void bindExperiment(py::module_& m) {
       .def("stimulusCount", &QuestPlus::stimulusCount)
       .def("outcomes", &QuestPlus::outcomes);
 
-  py::class_<DataFile>(m, "DataFile",
+  py::class_<DataFile> dataFile(m, "DataFile",
                        "A session's data file: a CSV file of declared columns written one committed row at a time, "
                        "with a JSON record beside it. Use it in a with-statement: it closes as \"completed\", or "
-                       "\"error\" when an exception leaves the block.")
-      .def(py::init<const std::string&, const std::vector<std::string>&>(), py::arg("name"), py::arg("columns"))
+                       "\"error\" when an exception leaves the block.");
+  py::enum_<DataFile::Ending>(dataFile, "Ending", "How a session ended, as the record writes it.")
+      .value("ENDING_COMPLETED", DataFile::ENDING_COMPLETED)
+      .value("ENDING_ESCAPE", DataFile::ENDING_ESCAPE)
+      .value("ENDING_ERROR", DataFile::ENDING_ERROR)
+      .value("ENDING_SIGNAL", DataFile::ENDING_SIGNAL)
+      .export_values();
+  dataFile.def(py::init<const std::string&, const std::vector<std::string>&>(), py::arg("name"), py::arg("columns"))
       .def("__enter__", [](DataFile& d) -> DataFile& { return d; }, py::return_value_policy::reference)
       .def("__exit__",
            [](DataFile& d, const py::object& type, const py::object&, const py::object&) {
@@ -145,7 +162,11 @@ void bindExperiment(py::module_& m) {
       .def("addSeed", &DataFile::addSeed, py::arg("seed"))
       .def("setDurable", &DataFile::setDurable, py::arg("durable"))
       .def("close", py::overload_cast<>(&DataFile::close))
-      .def("close", py::overload_cast<const std::string&>(&DataFile::close), py::arg("ending"))
+      .def("close", py::overload_cast<DataFile::Ending>(&DataFile::close), py::arg("ending"),
+           "Closes recording how the session ended.")
+      .def("close", py::overload_cast<const std::string&>(&DataFile::close), py::arg("ending"),
+           "Closes recording the ending \"completed\", \"escape\", \"error\" or \"signal\".")
+      .def_static("endingText", &DataFile::endingText, py::arg("ending"), "The record's text for an ending.")
       .def("isOpen", &DataFile::isOpen)
       .def("path", &DataFile::path)
       .def("metadataPath", &DataFile::metadataPath)

@@ -6,6 +6,30 @@ namespace OculomataPython {
 
 using namespace Oculomata;
 
+namespace {
+
+// The keys a response call takes: a list of Keyboard.KeyCode values, key names as keyName
+// gives them ("space", in any case) or ints, or one of those alone.
+std::vector<Keyboard::KeyCode> codesOf(const py::object& keys) {
+  std::vector<Keyboard::KeyCode> codes;
+  auto one = [&codes](const py::handle& k) {
+    if (py::isinstance<py::str>(k)) codes.push_back(Keyboard::keyCode(k.cast<std::string>()));
+    else if (py::isinstance<Keyboard::KeyCode>(k)) codes.push_back(k.cast<Keyboard::KeyCode>());
+    else if (py::isinstance<py::int_>(k) && !py::isinstance<py::bool_>(k))
+      codes.push_back(static_cast<Keyboard::KeyCode>(k.cast<int>()));  // checked by the call
+    else throw py::type_error("a key is a Keyboard.KeyCode, a key name or a key number");
+  };
+  if (keys.is_none()) return codes;
+  if (py::isinstance<py::str>(keys) || py::isinstance<Keyboard::KeyCode>(keys) || py::isinstance<py::int_>(keys)) {
+    one(keys);
+    return codes;
+  }
+  for (const py::handle& k : keys) one(k);
+  return codes;
+}
+
+}  // namespace
+
 void bindInput(py::module_& m) {
   py::class_<Keyboard> keyboard(m, "Keyboard", "The keyboard facade: fixed key numbers, four questions, and waits.");
   py::enum_<Keyboard::KeyCode> codes(keyboard, "KeyCode", "The fixed key numbers.");
@@ -30,7 +54,13 @@ void bindInput(py::module_& m) {
       {"AT", Keyboard::AT}, {"PAD_COMMA", Keyboard::PAD_COMMA}, {"PAD_PERIOD", Keyboard::PAD_PERIOD},
       {"PAD_ENTER", Keyboard::PAD_ENTER}, {"PAD_PLUS", Keyboard::PAD_PLUS}, {"PAD_MINUS", Keyboard::PAD_MINUS},
       {"PAD_MULTIPLY", Keyboard::PAD_MULTIPLY}, {"PAD_DIVIDE", Keyboard::PAD_DIVIDE},
-      {"PAD_EQUAL", Keyboard::PAD_EQUAL}, {"PAD_CLEAR", Keyboard::PAD_CLEAR}, {"BACKSPACE", Keyboard::BACKSPACE}};
+      {"PAD_EQUAL", Keyboard::PAD_EQUAL}, {"PAD_CLEAR", Keyboard::PAD_CLEAR}, {"BACKSPACE", Keyboard::BACKSPACE},
+      {"F1", Keyboard::F1}, {"F2", Keyboard::F2}, {"F3", Keyboard::F3}, {"F4", Keyboard::F4}, {"F5", Keyboard::F5},
+      {"F6", Keyboard::F6}, {"F7", Keyboard::F7}, {"F8", Keyboard::F8}, {"F9", Keyboard::F9},
+      {"F10", Keyboard::F10}, {"F11", Keyboard::F11}, {"F12", Keyboard::F12}, {"TAB", Keyboard::TAB},
+      {"DELETE", Keyboard::DELETE}, {"HOME", Keyboard::HOME}, {"END", Keyboard::END},
+      {"PAGE_UP", Keyboard::PAGE_UP}, {"PAGE_DOWN", Keyboard::PAGE_DOWN}, {"EQUAL", Keyboard::EQUAL},
+      {"QUOTE", Keyboard::QUOTE}, {"BACKSLASH", Keyboard::BACKSLASH}, {"GRAVE", Keyboard::GRAVE}};
   for (const auto& k : keys) codes.value(k.first, k.second);
   codes.export_values();
   py::enum_<Keyboard::KeyState>(keyboard, "KeyState",
@@ -41,7 +71,13 @@ void bindInput(py::module_& m) {
       .value("PUSHED", Keyboard::PUSHED)
       .value("RELEASED", Keyboard::RELEASED)
       .export_values();
-  keyboard.def_static("get", &Keyboard::get, py::arg("code"), py::arg("state"), "Answers one question about one key; never blocks.")
+  keyboard.attr("KEY_COUNT") = Keyboard::kKeyCount;
+  keyboard.def_static("keyName", &Keyboard::keyName, py::arg("code"),
+                      "The key's name: its enum name in lower case (\"a\", \"space\", \"page_up\", \"pad_5\"), "
+                      "the main digits as the digit (\"1\"). Raises \"ARGUMENT ERROR\" for a code that names no key.")
+      .def_static("keyCode", &Keyboard::keyCode, py::arg("name"),
+                  "The code of a name keyName gives, in any letter case; raises \"ARGUMENT ERROR\" for an unknown name.")
+      .def_static("get", &Keyboard::get, py::arg("code"), py::arg("state"), "Answers one question about one key; never blocks.")
       .def_static("getKey", &Keyboard::get, py::arg("code"), py::arg("state"))
       .def_static("refresh", &Keyboard::refresh, "Drops pending pushed and released latches.")
       .def_static("wait", py::overload_cast<Keyboard::KeyCode, Keyboard::KeyState>(&Keyboard::wait), py::arg("code"),
@@ -94,6 +130,19 @@ void bindInput(py::module_& m) {
       .def_readonly("time", &TextEvent::time)
       .def_readonly("serverTime", &TextEvent::serverTime);
 
+  py::class_<KeyResponse>(m, "KeyResponse", "A timed response from Input.waitKeys or Input.getKeys.")
+      .def_readonly("key", &KeyResponse::key, "The key pressed; Keyboard.UNBOUND after a time-out.")
+      .def_readonly("name", &KeyResponse::name, "Keyboard.keyName(key); empty after a time-out.")
+      .def_readonly("time", &KeyResponse::time,
+                    "The press event's own time stamp; after a time-out, when the wait gave up.")
+      .def_readonly("rtMs", &KeyResponse::rtMs,
+                    "time less the wait's since, in ms (getKeys: since the previous waitKeys or getKeys returned).")
+      .def_readonly("timedOut", &KeyResponse::timedOut, "No press came in time (waitKeys only).")
+      .def("__repr__", [](const KeyResponse& r) {
+        if (r.timedOut) return "KeyResponse(timedOut, rtMs=" + std::to_string(r.rtMs) + ")";
+        return "KeyResponse(" + r.name + ", rtMs=" + std::to_string(r.rtMs) + ")";
+      });
+
   py::class_<Input>(m, "Input", "The input facade: keyboard and mouse state kept by a background listener.")
       .def_static("initialize", &Input::initialize)
       .def_static("startListener", &Input::startListener)
@@ -124,7 +173,32 @@ void bindInput(py::module_& m) {
             return py::cast(e);
           },
           "The oldest text typed and not yet read (a TextEvent), or None.")
-      .def_static("flushText", &Input::flushText);
+      .def_static("flushText", &Input::flushText)
+      .def_static(
+          "waitKeys",
+          [](const py::object& keys, double timeoutMs, const py::object& since) {
+            const std::vector<Keyboard::KeyCode> codes = codesOf(keys);
+            if (since.is_none()) {
+              py::gil_scoped_release release;
+              return Input::waitKeys(codes, timeoutMs);
+            }
+            if (!py::isinstance<Clock>(since)) throw py::type_error("since is a Clock, such as canvas.lastFlipTime()");
+            const Clock from = since.cast<Clock>();
+            py::gil_scoped_release release;
+            return Input::waitKeys(codes, timeoutMs, from);
+          },
+          py::arg("keys") = py::list(), py::arg("timeoutMs") = -1.0, py::arg("since") = py::none(),
+          "The first press of one of keys (any key when empty) at or after since (the call when None), as a "
+          "KeyResponse: rtMs counts from since, and the time-out (ms; below 0 none) ends timeoutMs after it, "
+          "giving timedOut. Keys are Keyboard.KeyCode values or names (\"space\"). Events passed over are dropped; "
+          "what follows the press stays for nextEvent. Sleeps meanwhile (other Python threads run) and draws "
+          "nothing. Raises \"ARGUMENT ERROR\" for a bad key or a NaN time-out, \"INPUT ERROR\" without a listener "
+          "and without a time-out.")
+      .def_static(
+          "getKeys", [](const py::object& keys) { return Input::getKeys(codesOf(keys)); },
+          py::arg("keys") = py::list(),
+          "The presses of keys (any key when empty) queued since the last read of the queue, oldest first, as "
+          "KeyResponses whose rtMs counts from the end of the previous waitKeys or getKeys. Never blocks.");
 }
 
 }  // namespace OculomataPython

@@ -131,6 +131,7 @@ PYBIND11_MODULE(_oculomata, m) {
   bindInput(m);
   bindConsole(m);
   bindExperiment(m);
+  bindStimuli(m);  // after the canvas: DotShape, Color and Point are its defaults
 
   m.def("version", &O::version, "The library's version, \"major.minor.patch\".");
   m.def("buildCommit", &O::buildCommit, "The git commit the library was built from.");

@@ -65,3 +65,23 @@ def test_reaction_time_writes_a_row_per_trial(tmp_path):
         assert rt == "" or float(rt) >= 0
     finally:
         child.kill()
+
+
+def screenshot(oc, path):
+    subprocess.run(["import", "-window", "root", str(path)], check=True)
+    return oc.Image().load(str(path)).array()[:, :, 0].astype(int)
+
+
+def test_dots_move_inside_the_aperture(oc, tmp_path):
+    child = run("dots.py", tmp_path)
+    try:
+        wait_for_window(child)
+        first, second = screenshot(oc, tmp_path / "a.png"), screenshot(oc, tmp_path / "b.png")
+        ys, xs = np.nonzero(first != second)  # only the dots change: the console stays
+        assert len(xs) > 100
+        r = np.hypot(xs - 512, ys - 384)
+        assert r.max() <= 128 + 4 and r.max() > 100  # a 5 degree radius is about 128 pixels here
+        xdotool("key", "Escape")
+        assert child.wait(timeout=20) == 0
+    finally:
+        child.kill()

@@ -117,3 +117,53 @@ def test_ctrl_c_gives_the_framework_signal_ending(tmp_path):
     assert child.returncode == -signal.SIGINT
     assert "Traceback" not in err and "KeyboardInterrupt" not in err
     assert json.load(open(record))["ending"] == "signal"
+
+
+def adaptive_loop(procedure, answer):
+    """The adaptive procedures' shared loop, as a Python experiment writes it."""
+    tested = []
+    while not procedure.finished():
+        x = procedure.next()
+        procedure.update(x, answer(x))
+        tested.append(x)
+    return tested
+
+
+def quest_plus(oc):
+    q = oc.QuestPlus.weibull([-30.0 + 2 * i for i in range(16)], [-25.0 + 2 * i for i in range(11)], [3.5], [0.5],
+                             [0.02])
+    q.setMaxTrials(12)
+    return q
+
+
+@pytest.mark.parametrize("make, answer, trials", [
+    (lambda oc: oc.Staircase(start=10, steps=[2, 1], reversals=4), lambda x: x > 4, None),
+    (lambda oc: oc.Quest(guess=0.0, guessSd=2.0, maxTrials=15), lambda x: x > -0.5, 15),
+    (quest_plus, lambda i: 1 if i > 6 else 0, 12),
+])
+def test_adaptive_loop_drives_each_procedure(oc, make, answer, trials):
+    p = make(oc)
+    tested = adaptive_loop(p, answer)
+    assert p.finished() and p.trials() == len(tested) > 0
+    if trials is not None:
+        assert len(tested) == trials
+    assert len(set(tested)) > 1  # the answers moved the procedure
+
+
+def test_adaptive_loop_refusals(oc):
+    s = oc.Staircase(start=10)
+    with pytest.raises(oc.Error):
+        s.update(s.next() + 1, True)  # not the intensity next() gave
+    assert s.trials() == 0
+    with pytest.raises(oc.Error):
+        quest_plus(oc).setMaxTrials(-1)
+    assert not oc.Quest(guess=0.0, guessSd=1.0).finished()  # no maximum: never
+
+
+@pytest.mark.parametrize("ending", ["ENDING_COMPLETED", "ENDING_ESCAPE", "ENDING_ERROR", "ENDING_SIGNAL"])
+def test_data_file_closes_with_an_ending(oc, ending):
+    e = getattr(oc.DataFile, ending)
+    d = oc.DataFile("ended", ["x"])
+    d.close(e)
+    assert not d.isOpen()
+    assert json.load(open(d.metadataPath()))["ending"] == oc.DataFile.endingText(e) == ending[7:].lower()
