@@ -262,6 +262,7 @@ TEST_F(ParallelSeam, TheCodeGoesOnTheDataLinesAndBackToZeroAfterThePulse) {
   Markers::onFlip(9);
   canvas->flip();
   const double onset = seconds(canvas->lastFlipTime());
+  ASSERT_TRUE(Markers::flush(5000));  // the pulse has ended
   Markers::send(17);
   ASSERT_TRUE(Markers::flush(5000));
   Markers::close();
