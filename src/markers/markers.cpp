@@ -219,13 +219,15 @@ void Markers::onFlip(int code, const std::string& label) {
   r.pending.push_back(std::move(m));
 }
 
-void Markers::send(int code, const std::string& label) {
+void Markers::send(int code, const std::string& label) { send(code, label, Clock()); }
+
+void Markers::send(int code, const std::string& label, Clock at) {
   checkCode(code);
   registerEndings();
   Marker m;
   m.code = code;
   m.label = label;
-  m.onset = Clock();
+  m.onset = at;
   m.duration = 0;
   dispatch(m);
 }

@@ -26,6 +26,8 @@
 // Threads: the main thread (the one that flips) only.
 #include <string>
 
+#include "platform/clock.h"
+
 namespace Oculomata {
 
 class Markers {
@@ -41,6 +43,9 @@ public:
   static void onFlip(int code, const std::string& label = "");
   // Sends a marker now, stamped with now.
   static void send(int code, const std::string& label = "");
+  // Sends a marker now, stamped with at (a key event's own time, say): the events file and
+  // LSL carry that stamp; a trigger port can only send it now.
+  static void send(int code, const std::string& label, Clock at);
 
   // Opens a serial trigger at path: raw, 8 data bits, no parity, no echo, no modem control,
   // at baud. Each marker writes its code as one byte; when pulseMs > 0 a 0 follows pulseMs

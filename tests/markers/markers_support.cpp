@@ -1,11 +1,16 @@
 #include "markers_support.h"
 
 #include <dirent.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
 #include <stdlib.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 #include <fstream>
 #include <sstream>
 
@@ -92,6 +97,39 @@ double nowSeconds() {
   timespec ts;
   clock_gettime(CLOCK_MONOTONIC, &ts);
   return ts.tv_sec + ts.tv_nsec / 1e9;
+}
+
+namespace {
+bool exists(const std::string& p) {
+  struct stat st;
+  return stat(p.c_str(), &st) == 0;
+}
+}  // namespace
+
+PtyPair::PtyPair(const std::string& folder)
+    : program_(folder + "/port"), box_(folder + "/box"),
+      socat_({"/usr/bin/socat", "pty,raw,echo=0,link=" + program_, "pty,raw,echo=0,link=" + box_}) {
+  for (int i = 0; i < 500 && !(exists(program_) && exists(box_)); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  fd_ = open(box_.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+}
+
+PtyPair::~PtyPair() {
+  if (fd_ >= 0) close(fd_);
+}
+
+std::vector<std::pair<int, double>> PtyPair::read(size_t n, double limitSeconds) {
+  std::vector<std::pair<int, double>> got;
+  const double until = nowSeconds() + limitSeconds;
+  while (got.size() < n && nowSeconds() < until) {
+    pollfd p{fd_, POLLIN, 0};
+    if (poll(&p, 1, 20) <= 0) continue;
+    unsigned char buf[64];
+    const ssize_t k = ::read(fd_, buf, sizeof buf);
+    const double t = nowSeconds();
+    for (ssize_t i = 0; i < k; ++i) got.emplace_back(buf[i], t);
+  }
+  return got;
 }
 
 }  // namespace MarkersTest

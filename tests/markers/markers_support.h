@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "canvas/canvas.h"
+#include "support/child_process.h"
 #include "support/virtual_x.h"
 
 namespace MarkersTest {
@@ -39,5 +40,24 @@ std::vector<std::string> lines(const std::string& text);
 std::vector<std::string> cells(const std::string& line);
 // Seconds on the monotonic clock, as the framework's stamps (Clock ticks are nanoseconds).
 double nowSeconds();
+
+// A pty pair relayed by socat: the program writes to one end as to a trigger box's port,
+// the test reads what the box would receive at the other.
+class PtyPair {
+public:
+  explicit PtyPair(const std::string& folder);
+  ~PtyPair();
+  bool ok() const { return fd_ >= 0; }
+  // The end the program opens.
+  const std::string& port() const { return program_; }
+  // The bytes that arrive at the box until n came or the time is up, each with the
+  // monotonic time it was read.
+  std::vector<std::pair<int, double>> read(size_t n, double limitSeconds = 10);
+
+private:
+  std::string program_, box_;
+  OculomataTest::ChildProcess socat_;
+  int fd_ = -1;
+};
 
 }  // namespace MarkersTest

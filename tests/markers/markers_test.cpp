@@ -32,53 +32,11 @@ using namespace Oculomata;
 using MarkersTest::cells;
 using MarkersTest::lines;
 using MarkersTest::nowSeconds;
+using MarkersTest::PtyPair;
 using MarkersTest::readFile;
 
 namespace {
 double seconds(Clock t) { return static_cast<double>(t.ticks) / 1e9; }
-
-// A pty pair relayed by socat: the program writes to one end as to a trigger box's port,
-// the test reads what the box would receive at the other.
-class PtyPair {
-public:
-  explicit PtyPair(const std::string& folder)
-      : program_(folder + "/port"), box_(folder + "/box"),
-        socat_({"/usr/bin/socat", "pty,raw,echo=0,link=" + program_, "pty,raw,echo=0,link=" + box_}) {
-    for (int i = 0; i < 500 && !(exists(program_) && exists(box_)); ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    fd_ = open(box_.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-  }
-  ~PtyPair() {
-    if (fd_ >= 0) close(fd_);
-  }
-  bool ok() const { return fd_ >= 0; }
-  const std::string& port() const { return program_; }
-
-  // The bytes that arrive at the box until n came or the time is up, each with the
-  // monotonic time it was read.
-  std::vector<std::pair<int, double>> read(size_t n, double limitSeconds = 10) {
-    std::vector<std::pair<int, double>> got;
-    const double until = nowSeconds() + limitSeconds;
-    while (got.size() < n && nowSeconds() < until) {
-      pollfd p{fd_, POLLIN, 0};
-      if (poll(&p, 1, 20) <= 0) continue;
-      unsigned char buf[64];
-      const ssize_t k = ::read(fd_, buf, sizeof buf);
-      const double t = nowSeconds();
-      for (ssize_t i = 0; i < k; ++i) got.emplace_back(buf[i], t);
-    }
-    return got;
-  }
-
-private:
-  static bool exists(const std::string& p) {
-    struct stat st;
-    return stat(p.c_str(), &st) == 0;
-  }
-  std::string program_, box_;
-  OculomataTest::ChildProcess socat_;
-  int fd_ = -1;
-};
 
 std::vector<int> bytesOf(const std::vector<std::pair<int, double>>& got) {
   std::vector<int> b;
