@@ -29,7 +29,7 @@ static const ProgramHelp help(
     "  ODDBALL_SEED=N          the order's seed (else a random one, kept in the record)",
     "Space   starts the session (on the first screen), then answers a target\n"
     "Escape  ends the session early (the trials done are kept)",
-    "none");
+    "");
 
 namespace {
 
