@@ -15,12 +15,13 @@ INCLUDE = re.compile(r'^\s*#\s*include\s+"([a-z_]+)/')
 # (folder, rooms it may not include from, files allowed to: path -> reason)
 RULES = [
     # The platform halves of the input classes speak the input room's key codes and events.
-    ("platform", {"experiment", "console", "canvas", "app", "text", "image", "matrix", "wave"},
+    ("platform", {"experiment", "console", "canvas", "app", "text", "image", "matrix", "wave", "markers"},
      {"platform/win/entry.cpp": "the Windows process entry, WinMain, runs the user's entry"}),
-    ("canvas", {"console", "input", "text", "experiment", "app"}, {}),
-    ("experiment", {"app"}, {}),
-    ("core", {"platform", "canvas", "console", "input", "text", "image", "matrix", "wave", "experiment", "app"}, {}),
-    ("process", {"canvas", "console", "input", "text", "image", "matrix", "wave", "experiment", "app"}, {}),
+    ("canvas", {"console", "input", "text", "experiment", "app", "markers"}, {}),
+    ("experiment", {"app", "markers"}, {}),
+    ("markers", {"app"}, {}),
+    ("core", {"platform", "canvas", "console", "input", "text", "image", "matrix", "wave", "experiment", "app", "markers"}, {}),
+    ("process", {"canvas", "console", "input", "text", "image", "matrix", "wave", "experiment", "app", "markers"}, {}),
 ]
 
 
