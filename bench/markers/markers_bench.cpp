@@ -8,6 +8,7 @@
 //
 //   markers_bench [--display] [markers]      (1000 by default; OCULOMATA_BENCH_FRAMES)
 // It speaks LSL: run it through tests/support/netns-run, which it checks.
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -53,6 +54,32 @@ double percentile(std::vector<double> v, double q) {
   if (v.empty()) return -1;
   std::sort(v.begin(), v.end());
   return v[std::min(v.size() - 1, static_cast<size_t>(q * (v.size() - 1) + 0.5))];
+}
+
+// The process's threads, and the CPU time (ns) one has run (Linux's schedstat).
+std::vector<int> threads() {
+  std::vector<int> t;
+  if (DIR* d = opendir("/proc/self/task")) {
+    while (dirent* e = readdir(d))
+      if (e->d_name[0] != '.') t.push_back(std::atoi(e->d_name));
+    closedir(d);
+  }
+  std::sort(t.begin(), t.end());
+  return t;
+}
+double threadRunMs(int tid) {
+  const std::string path = "/proc/self/task/" + std::to_string(tid) + "/schedstat";
+  FILE* f = std::fopen(path.c_str(), "r");
+  if (!f) return 0;
+  unsigned long long ns = 0;
+  if (std::fscanf(f, "%llu", &ns) != 1) ns = 0;
+  std::fclose(f);
+  return ns / 1e6;
+}
+double runMs(const std::vector<int>& tids) {
+  double ms = 0;
+  for (int t : tids) ms += threadRunMs(t);
+  return ms;
 }
 
 // The main thread's CPU in the markers' hook: stamped by a hook before it and one after.
@@ -112,6 +139,7 @@ int main(int argc, char** argv) {
     frames(canvas, 30, false, nullptr);  // warm up
     const Run plain = frames(canvas, n, false, nullptr);
 
+    const std::vector<int> before = threads();
     Markers::openSerial(port, 115200, 0);
     Markers::openLsl("MarkersBench");
     const auto streams = LslTest::resolve("name='MarkersBench'", 1.5);
@@ -131,6 +159,10 @@ int main(int argc, char** argv) {
     }
     LslTest::Sample first;
     inlet.read(first, 2);
+    // The markers' own threads: the senders, the outlet's, the events file's.
+    std::vector<int> markerThreads;
+    for (int t : threads())
+      if (!std::binary_search(before.begin(), before.end(), t)) markerThreads.push_back(t);
 
     std::vector<double> boxArrivals, lslArrivals, onsets;
     std::atomic<bool> reading{true};
@@ -161,8 +193,10 @@ int main(int argc, char** argv) {
       addReaderCpu();
     });
     hookMs = 0;
+    const double threads0 = runMs(markerThreads);
     Run marked = frames(canvas, n, true, &onsets);
     const double hookPerFrame = hookMs / n;
+    const double threadsPerFrame = (runMs(markerThreads) - threads0) / n;
     Markers::flush();
     reading = false;
     boxReader.join();
@@ -178,11 +212,12 @@ int main(int argc, char** argv) {
       if (i < lslArrivals.size()) lslLatency.push_back((lslArrivals[i] - onsets[i]) * 1e3);
     }
     std::printf("frames %d, a marker on each (serial pty, LSL outlet, events file)\n", n);
-    std::printf("CPU per frame: plain %.4f ms, with markers %.4f ms; added %.4f ms (%.2f %%)\n", plain.cpuPerFrameMs,
-                marked.cpuPerFrameMs, marked.cpuPerFrameMs - plain.cpuPerFrameMs,
-                100 * (marked.cpuPerFrameMs - plain.cpuPerFrameMs) / plain.cpuPerFrameMs);
-    std::printf("main thread in the markers' hook: %.4f ms per frame (%.2f %% of the plain frame)\n", hookPerFrame,
-                100 * hookPerFrame / plain.cpuPerFrameMs);
+    std::printf("process CPU per frame: plain %.4f ms, with markers %.4f ms (the renderer's threads included: "
+                "compare with care)\n", plain.cpuPerFrameMs, marked.cpuPerFrameMs);
+    const double added = hookPerFrame + threadsPerFrame;
+    std::printf("markers' CPU per frame: %.4f ms (main thread in the hook %.4f ms, their %zu threads %.4f ms), "
+                "%.2f %% of the plain frame\n", added, hookPerFrame, markerThreads.size(), threadsPerFrame,
+                100 * added / plain.cpuPerFrameMs);
     std::printf("onset to byte at the pty's far end: median %.3f ms, p99 %.3f ms (%zu of %d)\n",
                 percentile(boxLatency, 0.5), percentile(boxLatency, 0.99), boxLatency.size(), n);
     std::printf("onset to sample at the LSL receiver: median %.3f ms, p99 %.3f ms (%zu of %d)\n",
