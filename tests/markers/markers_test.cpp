@@ -378,21 +378,45 @@ TEST_F(MarkersTest, EventsRowsAreTheMarkersWithTheirFlipsOnsetsAndDurations) {
   EXPECT_EQ(lines(readFile(events[0])).size(), sent.size() + 1);
 }
 
-TEST(MarkersKilled, EveryRowWrittenBeforeSigkillIsKept) {
-  char name[] = "/tmp/markers-kill-XXXXXX";
-  ASSERT_NE(mkdtemp(name), nullptr);
-  const std::string folder = name;
-  OculomataTest::ChildProcess probe({MARKERS_PROBE, folder, "50"});
-  ASSERT_GT(probe.pid(), 0);
-  const std::string path = probe.line(30000);
-  ASSERT_NE(path.find("_events.tsv"), std::string::npos) << path;
-  ASSERT_EQ(kill(probe.pid(), SIGKILL), 0);
-  const int status = probe.status();
-  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << OculomataTest::describeStatus(status);
-  const auto rows = lines(readFile(path));
-  ASSERT_EQ(rows.size(), 51u);
-  for (int i = 1; i <= 50; ++i) EXPECT_EQ(cells(rows[i]).at(3), std::to_string(i));
-  EXPECT_EQ(system(("rm -rf '" + folder + "'").c_str()), 0);
+// How a probe ends, and what its events file must hold then.
+struct ProbeEnding {
+  const char* mode;
+  int count;
+  // The status the probe ends with: a signal's number, or an exit status.
+  bool signalled;
+  int value;
+};
+
+TEST(MarkersEnding, EveryMarkerSentIsInTheEventsFileHoweverTheProgramEnds) {
+  const std::vector<ProbeEnding> endings = {
+      {"wait", 50, true, SIGKILL},  // killed once every row was written: each is kept
+      {"term", 200, true, SIGTERM},  // the signal's ending writes what was queued first
+      {"exit", 200, false, 0},       // so does exit()
+  };
+  for (const auto& e : endings) {
+    SCOPED_TRACE(e.mode);
+    char name[] = "/tmp/markers-ending-XXXXXX";
+    ASSERT_NE(mkdtemp(name), nullptr);
+    const std::string folder = name;
+    OculomataTest::ChildProcess probe({MARKERS_PROBE, folder, std::to_string(e.count), e.mode});
+    ASSERT_GT(probe.pid(), 0);
+    const std::string path = probe.line(30000);
+    ASSERT_NE(path.find("_events.tsv"), std::string::npos) << path;
+    if (e.signalled && e.value == SIGKILL) {
+      ASSERT_EQ(probe.line(30000), "written");
+      ASSERT_EQ(kill(probe.pid(), SIGKILL), 0);
+    }
+    const int status = probe.status();
+    if (e.signalled) {
+      EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == e.value) << OculomataTest::describeStatus(status);
+    } else {
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == e.value) << OculomataTest::describeStatus(status);
+    }
+    const auto rows = lines(readFile(path));
+    ASSERT_EQ(rows.size(), static_cast<size_t>(e.count) + 1);
+    for (int i = 1; i <= e.count; ++i) EXPECT_EQ(cells(rows[static_cast<size_t>(i)]).at(3), std::to_string(i));
+    EXPECT_EQ(system(("rm -rf '" + folder + "'").c_str()), 0);
+  }
 }
 
 }  // namespace
