@@ -147,7 +147,7 @@ private:
           break;
         }
         case APIStreamSockets::Event::ACCEPTED:
-          clients[e.handle];
+          clients[e.handle] = Client();  // a number a closed connection had is a new one now
           break;
         case APIStreamSockets::Event::RECEIVED: {
           auto it = clients.find(e.handle);
@@ -155,8 +155,10 @@ private:
           it->second.in += e.data;
           LslProtocol::Answer a = LslProtocol::answerRequest(it->second.in, info_, shortInfo_, fullInfo_);
           if (a.complete) {
-            if (!a.reply.empty()) sockets_->send(e.handle, a.reply.data(), a.reply.size());
-            if (a.feed) {
+            const bool sent = a.reply.empty() || sockets_->send(e.handle, a.reply.data(), a.reply.size());
+            if (!sent) {
+              clients.erase(it);  // gone already
+            } else if (a.feed) {
               it->second.feeding = true;
               it->second.in.clear();
             } else {
