@@ -73,3 +73,7 @@
 #endif
 
 #include "experiment/data_file.h"
+
+#if OCULOMATA_HAS_MARKERS
+#include "markers/markers.h"
+#endif

@@ -100,6 +100,8 @@ DataFile::State::Screen screen(Clock opened);
 namespace OpenDataFiles {
 void add(const std::shared_ptr<DataFile::State>& s);
 void remove(const DataFile::State* s);
+// The files open now, in the order they opened, into out (its room kept; any thread).
+void list(std::vector<std::shared_ptr<DataFile::State>>& out);
 }  // namespace OpenDataFiles
 
 namespace SessionEnding {

@@ -82,6 +82,13 @@ void remove(const DataFile::State* s) {
                                [s](const std::shared_ptr<DataFile::State>& f) { return f.get() == s; }),
                 r.files.end());
 }
+
+void list(std::vector<std::shared_ptr<DataFile::State>>& out) {
+  out.clear();
+  Registry& r = registry();
+  std::lock_guard<std::mutex> guard(r.lock);
+  out.insert(out.end(), r.files.begin(), r.files.end());
+}
 }  // namespace OpenDataFiles
 
 namespace SessionEnding {
