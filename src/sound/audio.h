@@ -36,7 +36,7 @@ public:
     std::string device;               // the output by name (see devices()), or "" for the default
     int rate = 0;                     // 44100 or 48000, or 0 for the server's own rate
     int channels = 2;                 // 1 to 32
-    Buffering buffering = LOW_LATENCY;
+    Buffering buffering = LOW_LATENCY; // LOW_LATENCY or SAFE
     int period = 0;                   // frames per block to ask of the server (16 to 8192, a power of two), 0 to keep
   };
 
