@@ -73,7 +73,8 @@ protected:
   }
   void SetUp() override {
     if (!server->ok()) GTEST_SKIP() << server->error();
-    Audio::open();
+    const std::string error = soundError([] { Audio::open(); });
+    ASSERT_EQ(error, "");
     recorder_ = std::make_unique<Recorder>();
     ASSERT_TRUE(recorder_->ok());
     ASSERT_TRUE(recorder_->listen(1));
