@@ -1,8 +1,8 @@
 # Shared by scripts/run and scripts/test: package installation and a private Xvfb.
 # shellcheck shell=bash
 
-BUILD_PACKAGES="cmake g++ make pkg-config libgtest-dev libgmock-dev libx11-dev libxrandr-dev libxi-dev libxtst-dev libgl-dev libglx-dev libpng-dev zlib1g-dev clang libclang-rt-14-dev nlohmann-json3-dev libfreetype-dev libharfbuzz-dev libfribidi-dev libfontconfig-dev libunibreak-dev libxkbcommon-dev libxkbcommon-x11-dev libx11-xcb-dev libeigen3-dev pybind11-dev python3-dev python3-numpy python3-setuptools"
-RUN_PACKAGES="xvfb libgl1-mesa-dri xdotool x11-apps imagemagick x11-xserver-utils x11-utils xserver-xorg-core xserver-xorg-video-dummy python3-matplotlib x11-xkb-utils weston xwayland fonts-dejavu-core fonts-wqy-microhei fonts-freefont-otf libharfbuzz-bin gdb dpkg-repack python3-pytest python3-numpy socat iproute2"
+BUILD_PACKAGES="cmake g++ make pkg-config libgtest-dev libgmock-dev libx11-dev libxrandr-dev libxi-dev libxtst-dev libgl-dev libglx-dev libpng-dev zlib1g-dev clang libclang-rt-14-dev nlohmann-json3-dev libfreetype-dev libharfbuzz-dev libfribidi-dev libfontconfig-dev libunibreak-dev libxkbcommon-dev libxkbcommon-x11-dev libx11-xcb-dev libeigen3-dev pybind11-dev python3-dev python3-numpy python3-setuptools libjack-jackd2-dev libsndfile1-dev libsoxr-dev"
+RUN_PACKAGES="xvfb libgl1-mesa-dri xdotool x11-apps imagemagick x11-xserver-utils x11-utils xserver-xorg-core xserver-xorg-video-dummy python3-matplotlib x11-xkb-utils weston xwayland fonts-dejavu-core fonts-wqy-microhei fonts-freefont-otf libharfbuzz-bin gdb dpkg-repack python3-pytest python3-numpy socat iproute2 jackd2"
 DOCS_PACKAGES="doxygen graphviz python3"
 PACKAGE_PACKAGES="dpkg-dev dpkg-repack file lintian help2man $DOCS_PACKAGES"
 

@@ -1,6 +1,6 @@
 #pragma once
 // Oculomata: one include for the whole framework. Areas that a build leaves out (the
-// Windows build has no text, images, matrices or waves) are left out here too, so that a
+// Windows build has no text, images, matrices, waves or sound) are left out here too, so that a
 // call into one fails when the program is compiled, not when it is linked.
 #include "oculomata_areas.h"
 
@@ -57,6 +57,10 @@
 #if OCULOMATA_HAS_STIMULI
 #include "stimuli/dot_field.h"
 #include "stimuli/grating.h"
+#endif
+#if OCULOMATA_HAS_SOUND
+#include "sound/audio.h"
+#include "sound/sound.h"
 #endif
 
 #include "experiment/conditions.h"

@@ -1,6 +1,8 @@
 // Data files: rows of declared columns, each committed with one write.
 #include "experiment/data_file.h"
 
+#include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <chrono>
 #include <cstdio>
@@ -72,6 +74,35 @@ __attribute__((noinline)) std::string saveFrameLogFromAnotherThread(const std::s
   return saveFrameLog(path, saved);
 }
 
+// The closing work other rooms added, in the order added.
+constexpr int kClosingWorks = 8;
+std::atomic<DataFile::ClosingWork> closingWorks[kClosingWorks];
+std::atomic<int> closingWorkCount{0};
+
+void runClosingWork(DataFile::State& s, std::string& first) {
+  const std::string stem = s.csvPath.substr(0, s.csvPath.size() - 4);
+  const int n = std::min(closingWorkCount.load(), kClosingWorks);
+  for (int i = 0; i < n; ++i) {
+    const DataFile::ClosingWork work = closingWorks[i].load();
+    if (!work) continue;
+    std::vector<std::pair<std::string, std::string>> meta;
+    std::string error;
+    try {
+      error = work(stem, s.opened, meta);
+    } catch (...) {
+      error = "a closing step failed";
+    }
+    for (auto& [key, value] : meta) {
+      auto it = std::find_if(s.meta.begin(), s.meta.end(), [&](const auto& kv) { return kv.first == key; });
+      if (it != s.meta.end())
+        it->second = value;
+      else
+        s.meta.emplace_back(key, value);
+    }
+    if (!error.empty() && first.empty()) first = error;
+  }
+}
+
 // A data file the framework's ending closed: the process is about to end, so the program's
 // own thread waits for that end here instead of failing on the closed file.
 void waitForTheEnd() {
@@ -105,9 +136,21 @@ std::string DataFile::State::finish(const std::string& how) {
     frameLogError = logError;
     if (first.empty()) first = logError;
   }
+  runClosingWork(*this, first);
   const std::string recordError = SessionRecord::write(*this);
   if (first.empty()) first = recordError;
   return first;
+}
+
+void DataFile::atClosing(ClosingWork work) {
+  static std::mutex adding;
+  std::lock_guard<std::mutex> guard(adding);
+  const int n = closingWorkCount.load();
+  for (int i = 0; i < n; ++i)
+    if (closingWorks[i].load() == work) return;
+  if (n == kClosingWorks) return;
+  closingWorks[n].store(work);
+  closingWorkCount.store(n + 1);
 }
 
 DataFile::DataFile(const std::string& name, const std::vector<std::string>& columns)

@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/clock.h"
@@ -85,6 +86,16 @@ public:
   double ms(Clock t) const;
   // When the file was opened.
   Clock openTime() const;
+
+  // Work that another room adds to every data file's closing, for a file of its own beside
+  // the rows (the sound room's `<stem>.sounds.csv`): called after the frame log is saved
+  // and before the final record is written, with the stem the files share, the time the
+  // file opened, and the record's "meta" keys to add to or replace. It returns the failure's
+  // text, or "". It may run on the thread of an ending, while the main thread is anywhere,
+  // so it bounds its waits. Each work once; a handful in all.
+  using ClosingWork = std::string (*)(const std::string& stem, Clock opened,
+                                      std::vector<std::pair<std::string, std::string>>& meta);
+  static void atClosing(ClosingWork work);
 
   struct State;  // the file's state, shared with the framework's ending paths
 

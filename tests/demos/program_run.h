@@ -20,6 +20,8 @@ public:
   ProgramRun& operator=(const ProgramRun&) = delete;
 
   bool started() const { return pid_ > 0; }
+  // The program's process id (-1 when it did not start).
+  pid_t pid() const { return pid_; }
   // True while the process has not ended.
   bool running();
   // Waits up to seconds for the end; true when it ended. status() is then its exit status

@@ -15,11 +15,12 @@ INCLUDE = re.compile(r'^\s*#\s*include\s+"([a-z_]+)/')
 # (folder, rooms it may not include from, files allowed to: path -> reason)
 RULES = [
     # The platform halves of the input classes speak the input room's key codes and events.
-    ("platform", {"luminance", "experiment", "console", "canvas", "app", "text", "image", "matrix", "wave", "markers"},
+    ("platform", {"luminance", "experiment", "console", "canvas", "app", "text", "image", "matrix", "wave", "markers", "sound"},
      {"platform/win/entry.cpp": "the Windows process entry, WinMain, runs the user's entry"}),
-    ("canvas", {"console", "input", "text", "experiment", "app", "markers"}, {}),
-    ("experiment", {"app", "markers"}, {}),
+    ("canvas", {"console", "input", "text", "experiment", "app", "markers", "sound"}, {}),
+    ("experiment", {"app", "markers", "sound"}, {}),
     ("markers", {"app"}, {}),
+    ("sound", {"app", "markers"}, {}),
     # Calibrations and encoders are plain computation: no drawing, no display, no input.
     ("luminance", {"canvas", "console", "input", "text", "image", "matrix", "wave", "experiment", "app", "stimuli", "markers"}, {}),
     ("core", {"platform", "canvas", "console", "input", "text", "image", "matrix", "wave", "experiment", "app", "markers"}, {}),
