@@ -27,6 +27,7 @@
 #include "process/app_info.h"
 #include "process/arguments.h"
 #include "process/build_info.h"
+#include "process/options.h"
 #include "app/initialize.h"
 #include "app/procedure.h"
 #include "app/display_settings.h"
@@ -72,3 +73,5 @@
 #endif
 
 #include "experiment/data_file.h"
+#include "experiment/experiment.h"
+#include "experiment/session_end.h"

@@ -82,6 +82,8 @@ void remove(const DataFile::State* s) {
                                [s](const std::shared_ptr<DataFile::State>& f) { return f.get() == s; }),
                 r.files.end());
 }
+
+void closeEvery(const char* ending) { closeAll(ending, true); }
 }  // namespace OpenDataFiles
 
 namespace SessionEnding {
