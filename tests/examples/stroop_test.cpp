@@ -77,6 +77,9 @@ TEST_F(StroopTest, APracticeAndTwoBlocksWriteOneRowPerTrial) {
     }
     // The second answer is wrong on purpose: another ink's key.
     const std::string key = what == "message" ? "space" : answers == 1 ? (what == "r" ? "g" : "r") : what;
+    // A participant takes a while to answer; a virtual retrace stamps the onset up to a
+    // period after the word reached the screen.
+    if (what != "message") pause(0.15);
     ASSERT_TRUE(VantorelTest::tapKey(key));
     (what == "message" ? messages : answers) += 1;
     // Until the screen moves on.
@@ -99,7 +102,7 @@ TEST_F(StroopTest, APracticeAndTwoBlocksWriteOneRowPerTrial) {
     EXPECT_EQ(rows.text(i, "loops"), i < 9 ? "practice" : "blocks/trials") << i;
     EXPECT_EQ(rows.text(i, "response") == rows.text(i, "key"), rows.text(i, "correct") == "1") << i;
     wrong += rows.text(i, "correct") == "0";
-    EXPECT_GT(rows.number(i, "rt_ms"), 0) << i;
+    EXPECT_GT(rows.number(i, "rt_ms"), 100) << i;
     EXPECT_LT(rows.number(i, "rt_ms"), 2500) << i;
     if (i >= 9) {
       EXPECT_EQ(rows.number(i, "blocks.thisN"), (i - 9) / 9) << i;
