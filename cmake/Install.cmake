@@ -62,7 +62,7 @@ endif()
 # package (find_package(Oculomata)).
 if(NOT WIN32)
   install(DIRECTORY examples/ DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/liboculomata-dev/examples
-    COMPONENT dev FILES_MATCHING PATTERN "*.cpp")
+    COMPONENT dev FILES_MATCHING PATTERN "*.cpp" PATTERN "*.csv")
   install(FILES cmake/examples/CMakeLists.txt
     DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/liboculomata-dev/examples COMPONENT dev)
 endif()

@@ -27,6 +27,7 @@
 #include "process/app_info.h"
 #include "process/arguments.h"
 #include "process/build_info.h"
+#include "process/options.h"
 #include "app/initialize.h"
 #include "app/procedure.h"
 #include "app/display_settings.h"
@@ -77,6 +78,8 @@
 #endif
 
 #include "experiment/data_file.h"
+#include "experiment/experiment.h"
+#include "experiment/session_end.h"
 
 #if OCULOMATA_HAS_MARKERS
 #include "markers/markers.h"

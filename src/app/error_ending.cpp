@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "core/exception.h"
+#include "experiment/session_end.h"
 #include "platform/ending.h"
 
 namespace Oculomata {
@@ -19,6 +20,10 @@ int endWithError(void (*report)(const std::string&), const std::string& text) {
 int runReportingErrors(const std::function<void()>& body, void (*report)(const std::string& text)) {
   try {
     body();
+  } catch (const SessionEnd&) {
+    // The program ended the session on purpose (endSession, Experiment::abort): its data
+    // files are closed with the ending it gave, and nothing is said.
+    return 0;
   } catch (const Exception& e) {
     return endWithError(report, Exception(e).to_s());
   } catch (const char* text) {

@@ -7,6 +7,8 @@
 #include "core/exception.h"
 #include "experiment/csv_reader.h"
 #include "experiment/number_text.h"
+#include "platform/row_file.h"
+#include "process/arguments.h"
 
 namespace Oculomata {
 
@@ -22,7 +24,37 @@ const char* const kArgumentError = "ARGUMENT ERROR";
 std::string quoted(const std::string& text) { return "\"" + text + "\""; }
 }  // namespace
 
-Conditions Conditions::load(const std::string& path) {
+namespace {
+bool isAbsolute(const std::string& path) {
+  return (!path.empty() && (path[0] == '/' || path[0] == '\\')) || (path.size() >= 2 && path[1] == ':');
+}
+
+// Where a path may be: itself when absolute; else in the folder the program was started in,
+// then in the working folder (the user area once the framework has started).
+std::vector<std::string> candidates(const std::string& path) {
+  if (isAbsolute(path)) return {path};
+  std::vector<std::string> out;
+  const std::string start = startFolder(), here = APIRowFile::currentFolder();
+  if (!start.empty()) out.push_back(start + "/" + path);
+  if (here != start) out.push_back(here + "/" + path);
+  return out;
+}
+}  // namespace
+
+Conditions Conditions::load(const std::string& given) {
+  const std::vector<std::string> tried = candidates(given);
+  std::string path;
+  for (const std::string& p : tried) {
+    if (APIRowFile::exists(p)) {
+      path = p;
+      break;
+    }
+  }
+  if (path.empty()) {
+    std::string list;
+    for (const std::string& p : tried) list += (list.empty() ? "" : ", ") + quoted(p);
+    fail(kFileError, "Cannot find the conditions file " + quoted(given) + (tried.size() == 1 ? "; tried " : "; tried, in turn, ") + list + ".");
+  }
   std::ifstream in(path, std::ios::binary);
   if (!in) fail(kFileError, "Cannot open the conditions file " + quoted(path) + ".");
   std::string text;

@@ -15,7 +15,11 @@ public:
   // An empty table: no columns, no rows (the first add() names the columns).
   Conditions() = default;
 
-  // Reads a CSV file whose first row names the columns; throws on a bad file. A last line
+  // Reads a CSV file whose first row names the columns; throws on a bad file. A relative
+  // path is looked for in the folder the program was started in (startFolder(), before the
+  // framework moved into the user area), then in the working folder; a file found in
+  // neither is refused naming the absolute paths tried. Messages about the file's contents
+  // name the absolute path it was read from. A last line
   // without its line end is refused, naming the file and the line: a file cut off while it
   // was written ends that way, and a row cut within a cell cannot be told from a whole one.
   // A complete file whose last line merely lacks the line end is fixed by ending the line;

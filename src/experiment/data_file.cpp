@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <atomic>
 #include <charconv>
+#include <cmath>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
@@ -35,6 +36,16 @@ void appendCell(std::string& row, const std::string& text) {
     row += c;
   }
   row += '"';
+}
+
+// The header line of these columns.
+std::string headerOf(const std::vector<std::string>& columns) {
+  std::string header;
+  for (size_t i = 0; i < columns.size(); ++i) {
+    if (i) header += ',';
+    appendCell(header, columns[i]);
+  }
+  return header + "\r\n";
 }
 
 std::string localStamp() {
@@ -195,12 +206,7 @@ DataFile::DataFile(const std::string& name, const std::vector<std::string>& colu
   // From here on a failed opening removes what it made: no CSV stays without its record.
   bool recordWritten = false;
   try {
-    std::string header;
-    for (size_t i = 0; i < columns.size(); ++i) {
-      if (i) header += ',';
-      appendCell(header, columns[i]);
-    }
-    header += "\r\n";
+    const std::string header = headerOf(columns);
     if (!s.file.append(header.data(), header.size(), reason) || !s.file.sync(reason))
       fail("cannot write \"" + s.csvPath + "\": " + reason);
     APIRowFile::syncFolder(s.folder);
@@ -320,17 +326,56 @@ void DataFile::commit() {
     fail("row " + std::to_string(s.rows) + " of \"" + s.csvPath + "\" could not be synced: " + reason);
 }
 
-void DataFile::setMeta(const std::string& key, const std::string& value) {
-  State& s = *state_;
+namespace {
+// Adds or replaces a meta key and writes the record at once.
+void putMeta(DataFile::State& s, const std::string& key, DataFile::State::MetaValue value) {
   std::lock_guard<std::mutex> guard(s.lock);
   if (!s.open) fail("setMeta(" + quoted(key) + ") after \"" + s.csvPath + "\" was closed");
+  if (key == "options") fail("the meta key \"options\" is the framework's: it holds the program's declared options");
+  bool found = false;
   for (auto& kv : s.meta) {
     if (kv.first == key) {
-      kv.second = value;
-      return;
+      kv.second = std::move(value);
+      found = true;
+      break;
     }
   }
-  s.meta.emplace_back(key, value);
+  if (!found) s.meta.emplace_back(key, std::move(value));
+  const std::string error = SessionRecord::write(s);
+  if (!error.empty()) fail(error);
+}
+
+DataFile::State::MetaValue metaText(std::string text) {
+  DataFile::State::MetaValue v;
+  v.text = std::move(text);
+  return v;
+}
+}  // namespace
+
+void DataFile::setMeta(const std::string& key, const std::string& value) { putMeta(*state_, key, metaText(value)); }
+void DataFile::setMeta(const std::string& key, const char* value) {
+  putMeta(*state_, key, metaText(value ? value : ""));
+}
+void DataFile::setMeta(const std::string& key, double value) {
+  if (!std::isfinite(value)) return putMeta(*state_, key, metaText(numberText(value)));
+  State::MetaValue v;
+  v.kind = State::MetaValue::NUMBER;
+  v.number = value;
+  putMeta(*state_, key, v);
+}
+void DataFile::setMeta(const std::string& key, int value) { setMeta(key, static_cast<long long>(value)); }
+void DataFile::setMeta(const std::string& key, long value) { setMeta(key, static_cast<long long>(value)); }
+void DataFile::setMeta(const std::string& key, long long value) {
+  State::MetaValue v;
+  v.kind = State::MetaValue::INTEGER;
+  v.integer = value;
+  putMeta(*state_, key, v);
+}
+void DataFile::setMeta(const std::string& key, bool value) {
+  State::MetaValue v;
+  v.kind = State::MetaValue::BOOL;
+  v.flag = value;
+  putMeta(*state_, key, v);
 }
 
 void DataFile::addSeed(uint32_t seed) {
@@ -338,6 +383,39 @@ void DataFile::addSeed(uint32_t seed) {
   std::lock_guard<std::mutex> guard(s.lock);
   if (!s.open) fail("addSeed after \"" + s.csvPath + "\" was closed");
   s.seeds.push_back(seed);
+  const std::string error = SessionRecord::write(s);
+  if (!error.empty()) fail(error);
+}
+
+void DataFile::addColumns(const std::vector<std::string>& columns) {
+  State& s = *state_;
+  std::lock_guard<std::mutex> guard(s.lock);
+  if (!s.open) fail("addColumns after \"" + s.csvPath + "\" was closed");
+  std::vector<std::string> wider = s.columns;
+  for (const std::string& c : columns) {
+    if (c.empty()) fail("a column added to \"" + s.csvPath + "\" has an empty name");
+    bool there = false;
+    for (const std::string& old : wider) there = there || old == c;
+    if (!there) wider.push_back(c);
+  }
+  if (wider.size() == s.columns.size()) return;
+  if (s.rows > 0)
+    fail("the column " + quoted(wider[s.columns.size()]) + " cannot be added to \"" + s.csvPath + "\": " +
+         std::to_string(s.rows) + " rows are written already");
+  const std::string header = headerOf(wider);
+  std::string reason;
+  if (!s.file.empty(reason) || !s.file.append(header.data(), header.size(), reason) || !s.file.sync(reason))
+    fail("cannot write the header of \"" + s.csvPath + "\" again: " + reason);
+  s.columns = wider;
+  s.cells.resize(wider.size());
+  s.cellSet.resize(wider.size(), false);
+  const std::string error = SessionRecord::write(s);
+  if (!error.empty()) fail(error);
+}
+
+std::vector<std::string> DataFile::columns() const {
+  std::lock_guard<std::mutex> guard(state_->lock);
+  return state_->columns;
 }
 
 void DataFile::setDurable(bool durable) {

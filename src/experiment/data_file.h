@@ -52,10 +52,30 @@ public:
   // line) with one write, and starts an empty one. A failed write throws, and the rows
   // written before stay intact; a file removed from the disk throws saying so.
   void commit();
-  // Adds or replaces a key of the record's "meta" object (written at closing).
+  // Adds or replaces a key of the record's "meta" object: text as a JSON string, numbers as
+  // JSON numbers (nan and the infinities, which JSON lacks, as the strings "nan", "inf",
+  // "-inf"), bool as true or false. The record is rewritten at once (a temporary file renamed
+  // over it, synced), so a program killed right after keeps the key; it costs a disk sync,
+  // so set meta between trials, not while frames are timed. The key "options" is the
+  // framework's (the program's declared options) and is refused. Throws when the file is
+  // closed or the record cannot be written (the key is then kept for the next writing).
   void setMeta(const std::string& key, const std::string& value);
-  // Notes a random seed the session used (a TrialSequence's, say) in the record's "seeds".
+  void setMeta(const std::string& key, const char* value);
+  void setMeta(const std::string& key, double value);
+  void setMeta(const std::string& key, int value);
+  void setMeta(const std::string& key, long value);
+  void setMeta(const std::string& key, long long value);
+  void setMeta(const std::string& key, bool value);
+  // Notes a random seed the session used (a TrialSequence's, say) in the record's "seeds";
+  // the record is rewritten at once, as by setMeta.
   void addSeed(uint32_t seed);
+  // Adds columns after the declared ones while no row has been committed: the header is
+  // written again (the file is emptied and rewritten, so a program killed in between leaves
+  // a file with no header and no rows) and the record names them. Names already there are
+  // skipped; an empty name, or any new one once a row is committed, throws.
+  void addColumns(const std::vector<std::string>& columns);
+  // The columns, in order.
+  std::vector<std::string> columns() const;
   // Syncs each committed row to the disk (fdatasync) from now on, or not.
   void setDurable(bool durable);
   // Closes as "completed": syncs the rows, saves the frame log, writes the final record.

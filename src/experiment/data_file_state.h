@@ -51,8 +51,21 @@ struct DataFile::State {
   int session = 1;
   // The arguments main() received.
   std::vector<std::string> arguments;
+  // A value of the record's "meta" object, as JSON is to write it.
+  struct MetaValue {
+    // A string, a number (finite), a whole number or a bool.
+    enum Kind { TEXT, NUMBER, INTEGER, BOOL } kind = TEXT;
+    // The text of a TEXT.
+    std::string text;
+    // The value of a NUMBER.
+    double number = 0;
+    // The value of an INTEGER.
+    long long integer = 0;
+    // The value of a BOOL.
+    bool flag = false;
+  };
   // The keys and values of the record's "meta" object, in the order first set.
-  std::vector<std::pair<std::string, std::string>> meta;
+  std::vector<std::pair<std::string, MetaValue>> meta;
   // The random seeds noted with addSeed(), in order.
   std::vector<uint32_t> seeds;
   // The console's registered variables, by label, with their values at opening.
@@ -102,6 +115,9 @@ void add(const std::shared_ptr<DataFile::State>& s);
 void remove(const DataFile::State* s);
 // The files open now, in the order they opened, into out (its room kept; any thread).
 void list(std::vector<std::shared_ptr<DataFile::State>>& out);
+// Closes every open data file this process opened, recording ending; failures are said on
+// standard error. For the program's own end of the session (endSession), on its main thread.
+void closeEvery(const char* ending);
 }  // namespace OpenDataFiles
 
 namespace SessionEnding {

@@ -89,6 +89,8 @@ void list(std::vector<std::shared_ptr<DataFile::State>>& out) {
   std::lock_guard<std::mutex> guard(r.lock);
   out.insert(out.end(), r.files.begin(), r.files.end());
 }
+
+void closeEvery(const char* ending) { closeAll(ending, true); }
 }  // namespace OpenDataFiles
 
 namespace SessionEnding {

@@ -1,9 +1,11 @@
 // The JSON record beside a data file.
+#include <charconv>
 #include <chrono>
 #include <ctime>
 #include <nlohmann/json.hpp>
 
 #include "process/build_info.h"
+#include "process/options.h"
 #include "canvas/display.h"
 #include "console/console.h"
 #include "experiment/data_file_state.h"
@@ -89,8 +91,34 @@ std::string write(DataFile::State& s) {
   j["variables"] = {{"opening", variablesJson(s.variablesAtOpening)},
                     {"closing", s.closingVariablesRead ? variablesJson(s.variablesAtClosing) : nlohmann::json()}};
   nlohmann::json meta = nlohmann::json::object();
-  for (const auto& [k, v] : s.meta) meta[k] = v;
+  for (const auto& [k, v] : s.meta) {
+    switch (v.kind) {
+      case DataFile::State::MetaValue::TEXT: meta[k] = v.text; break;
+      case DataFile::State::MetaValue::NUMBER: meta[k] = v.number; break;
+      case DataFile::State::MetaValue::INTEGER: meta[k] = v.integer; break;
+      case DataFile::State::MetaValue::BOOL: meta[k] = v.flag; break;
+    }
+  }
+  // The program's declared options and participant fields, as the command line gave them.
+  nlohmann::json options = nlohmann::json::object(), fields = nlohmann::json::object();
+  for (const DeclaredValue& d : declaredValues()) {
+    nlohmann::json value = d.value;
+    if (!d.hasValue) {
+      value = nullptr;
+    } else if (d.type == Option::INT) {
+      value = std::stoll(d.value);
+    } else if (d.type == Option::DOUBLE) {
+      double x = 0;  // the text is to_chars's, read whatever the locale
+      std::from_chars(d.value.data(), d.value.data() + d.value.size(), x);
+      value = x;
+    } else if (d.type == Option::BOOL) {
+      value = d.value == "true";
+    }
+    (d.participantField ? fields : options)[d.name] = value;
+  }
+  if (!options.empty()) meta["options"] = options;
   j["meta"] = meta;
+  j["participant_fields"] = fields;
   const auto fileName = [](const std::string& p) { return p.substr(p.find_last_of("/\\") + 1); };
   j["files"] = {{"csv", fileName(s.csvPath)},
                 {"frame_log", s.frameLogSaved ? nlohmann::json(fileName(s.framesPath)) : nlohmann::json()}};

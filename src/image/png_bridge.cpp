@@ -5,6 +5,7 @@
 #include <png.h>
 
 #include <csetjmp>
+#include <filesystem>
 #include <new>
 
 #include "core/exception.h"
@@ -45,8 +46,10 @@ PNG_BRIDGE::~PNG_BRIDGE() {
 void PNG_BRIDGE::open(const char* path, const char* mode) {
   if (opened_) return;
   file_ = std::fopen(path, mode);
+  std::error_code ec;  // the message names the path as the working folder made it absolute
   if (!file_)
-    throw Exception(typeid(*this), "FILE ACCESS ERROR", "Failed to open the requested file.");
+    throw Exception(typeid(*this), "FILE ACCESS ERROR",
+                    "Failed to open the requested file \"" + std::filesystem::absolute(path, ec).string() + "\".");
   opened_ = true;
 }
 

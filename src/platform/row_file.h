@@ -26,6 +26,9 @@ public:
   // Appends n bytes with one write. False with the reason when not all of them were
   // written; the file is then cut back to its length before the call.
   bool append(const char* data, size_t n, std::string& reason);
+  // Cuts the file back to nothing, for contents written again from the start (a header
+  // widened before any row); false with the reason.
+  bool empty(std::string& reason);
   // Makes the contents durable (fdatasync); false with the reason.
   bool sync(std::string& reason);
   // Closes the file; false with the reason.

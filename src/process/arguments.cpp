@@ -4,7 +4,9 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/row_file.h"
 #include "process/build_info.h"
+#include "process/declared_options.h"
 
 namespace Oculomata {
 
@@ -15,6 +17,7 @@ struct Record {
   std::string program = "oculomata";
   std::string participant = "anonymous";
   int session = 1;
+  std::string startFolder;
 };
 Record& record() {
   static Record r;
@@ -79,9 +82,14 @@ void indent(std::string& out, const char* lines) {
   }
 }
 
+std::string usageFor(const std::string& program) {
+  return "Usage: " + program + " [--participant ID] [--session N] [--help] [--version]" +
+         (DeclaredOptions::size() ? " [OPTIONS]" : "");
+}
+
 std::string helpFor(const std::string& program) {
   const HelpText& h = helpText();
-  std::string out = "Usage: " + program + " [--participant ID] [--session N] [--help] [--version]\n\n";
+  std::string out = usageFor(program) + "\n\n";
   if (h.shows && *h.shows) {
     out += h.shows;
     out += "\n\n";
@@ -96,6 +104,7 @@ std::string helpFor(const std::string& program) {
     indent(out, h.variables);
     out += "\n";
   }
+  out += DeclaredOptions::help();
   out +=
       "Arguments:\n"
       "  --participant ID  the participant: 1 to 64 ASCII letters, digits, '-' and '_'\n"
@@ -111,6 +120,7 @@ const std::vector<std::string>& arguments() { return record().arguments; }
 const std::string& participant() { return record().participant; }
 int session() { return record().session; }
 const std::string& programName() { return record().program; }
+const std::string& startFolder() { return record().startFolder; }
 
 ProgramHelp::ProgramHelp(const char* shows, const char* keys, const char* variables) {
   helpText() = HelpText{shows, keys, variables};
@@ -128,18 +138,26 @@ bool isValidId(const std::string& text) {
 
 namespace CommandLine {
 
-std::string usage() {
-  return "Usage: " + record().program + " [--participant ID] [--session N] [--help] [--version]";
-}
+std::string usage() { return usageFor(record().program); }
+
+void recordStartFolder() { record().startFolder = APIRowFile::currentFolder(); }
 
 Reading read(const std::vector<std::string>& args, const char* participantVariable,
              const char* sessionVariable) {
   Reading r;
   const std::string program = args.empty() ? std::string("oculomata") : baseName(args[0]);
-  const std::string usageLine =
-      "Usage: " + program + " [--participant ID] [--session N] [--help] [--version]";
+  const std::string usageLine = usageFor(program);
+  const std::string fault = DeclaredOptions::declarationFault();
+  if (!fault.empty()) {
+    r.action = Reading::BAD_VALUE;
+    r.text = program + ": " + fault;
+    return r;
+  }
+  for (size_t i = 0; i < DeclaredOptions::size(); ++i) r.values.push_back(DeclaredOptions::initial(i));
+  r.given.assign(r.values.size(), false);
   bool participantGiven = false, sessionGiven = false;
   std::string participantText, sessionText;
+  std::string optionError;  // the first bad value of a declared option, said after --help had its chance
   auto badUsage = [&](const std::string& why) {
     r.action = Reading::BAD_USAGE;
     r.text = program + ": " + why + "\n" + usageLine;
@@ -177,7 +195,35 @@ Reading read(const std::vector<std::string>& args, const char* participantVariab
       (name == "--participant" ? participantGiven : sessionGiven) = true;
       continue;
     }
+    if (const size_t k = name.rfind("--", 0) == 0 ? DeclaredOptions::find(name.substr(2)) : DeclaredOptions::size();
+        k < DeclaredOptions::size()) {
+      std::string kept, reason;
+      if (!inlineValue) {
+        if (DeclaredOptions::takesNameAlone(k)) {
+          // A bool takes the next argument only when it is one of its words.
+          if (i + 1 < args.size() && DeclaredOptions::check(k, args[i + 1], kept, reason)) ++i;
+          else kept = "true";
+          r.values[k] = kept;
+          r.given[k] = true;
+          continue;
+        }
+        if (i + 1 >= args.size()) return badUsage(name + " needs a value");
+        value = args[++i];
+      }
+      if (!DeclaredOptions::check(k, value, kept, reason)) {
+        if (optionError.empty()) optionError = program + ": " + reason;
+        continue;
+      }
+      r.values[k] = kept;
+      r.given[k] = true;
+      continue;
+    }
     return badUsage("unknown argument " + shown(a));
+  }
+  if (!optionError.empty()) {
+    r.action = Reading::BAD_OPTION;
+    r.text = optionError;
+    return r;
   }
   if (!participantGiven && participantVariable) participantText = participantVariable;
   if (!sessionGiven && sessionVariable) sessionText = sessionVariable;
@@ -204,6 +250,7 @@ Reading read(const std::vector<std::string>& args, const char* participantVariab
 }
 
 void take(int argc, char** argv) {
+  recordStartFolder();
   Record& rec = record();
   rec.arguments.clear();
   for (int i = 0; i < argc; ++i) rec.arguments.emplace_back(argv[i] ? argv[i] : "");
@@ -214,6 +261,7 @@ void take(int argc, char** argv) {
     case Reading::RUN:
       rec.participant = r.participant;
       rec.session = r.session;
+      DeclaredOptions::apply(r.values, r.given);
       return;
     case Reading::HELP:
     case Reading::VERSION:
@@ -221,6 +269,7 @@ void take(int argc, char** argv) {
       std::fflush(stdout);
       std::exit(0);
     case Reading::BAD_USAGE:
+    case Reading::BAD_OPTION:
       std::fprintf(stderr, "%s\n", r.text.c_str());
       std::exit(2);
     case Reading::BAD_VALUE:

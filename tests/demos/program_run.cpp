@@ -16,7 +16,11 @@ namespace VantorelTest {
 ProgramRun::ProgramRun(const std::string& path) : ProgramRun(path, {}) {}
 
 ProgramRun::ProgramRun(const std::string& path,
-                       const std::vector<std::pair<std::string, std::string>>& env) {
+                       const std::vector<std::pair<std::string, std::string>>& env)
+    : ProgramRun(path, env, {}) {}
+
+ProgramRun::ProgramRun(const std::string& path, const std::vector<std::pair<std::string, std::string>>& env,
+                       const std::vector<std::string>& args) {
   char pattern[] = "/tmp/vantorel-home-XXXXXX";
   if (!mkdtemp(pattern)) return;
   home_ = pattern;
@@ -37,7 +41,10 @@ ProgramRun::ProgramRun(const std::string& path,
       dup2(fd, 1);
       dup2(fd, 2);
     }
-    execl(path.c_str(), path.c_str(), static_cast<char*>(nullptr));
+    std::vector<char*> argv{const_cast<char*>(path.c_str())};
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(path.c_str(), argv.data());
     _exit(127);
   }
   pid_ = pid;

@@ -14,6 +14,9 @@ public:
   explicit ProgramRun(const std::string& path);
   // The same, with these variables added to the program's environment.
   ProgramRun(const std::string& path, const std::vector<std::pair<std::string, std::string>>& env);
+  // The same, with these arguments after the program's name.
+  ProgramRun(const std::string& path, const std::vector<std::pair<std::string, std::string>>& env,
+             const std::vector<std::string>& args);
   // Kills the program if it still runs and removes the temporary folder.
   ~ProgramRun();
   ProgramRun(const ProgramRun&) = delete;

@@ -12,6 +12,7 @@
 #include <csignal>
 
 #include <cstring>
+#include <filesystem>
 #include <functional>
 
 #include <zlib.h>
@@ -513,7 +514,10 @@ TEST(PngLoad, MissingFileAndFolder) {
   const int files = openFiles();
   Image im;
   expectThrow([&] { im.load(dir.file("absent.png")); }, kBridge, "FILE ACCESS ERROR",
-              "Failed to open the requested file.");
+              "Failed to open the requested file \"" + dir.file("absent.png") + "\".");
+  // A relative path is named as the working folder makes it absolute.
+  expectThrow([&] { im.load("absent_relative.png"); }, kBridge, "FILE ACCESS ERROR",
+              "Failed to open the requested file \"" + (std::filesystem::current_path() / "absent_relative.png").string() + "\".");
   ASSERT_EQ(mkdir(dir.file("d.png").c_str(), 0700), 0);
   try {
     im.load(dir.file("d.png"));

@@ -7,6 +7,13 @@
 //   escape   the same, flipping until Escape is pushed; then closes the file as "escape"
 //   throw    the same; after a line on standard input, throws an Exception
 //   args     writes "participant <id> session <n>" and ends
+//   options  writes "blocks <n> speed <x> label <t> fast <b> hand <h> missing <fields>" and ends
+//   meta     opens a data file "meta", sets meta keys and a seed, writes "ready <json>", then
+//            sleeps for ever (for a SIGKILL)
+//   abort    runs an experiment "abort" whose loop's third trial calls abort() from a
+//            function of its own; a line after the abort would say it came back
+//   conditions loads the relative conditions file OCULOMATA_PROBE_FILE after the framework
+//            moved into the user area, and writes "conditions <rows>"
 // Without a canvas: each opens a data file "plain", commits 3 rows and writes "ready <csv>"
 //   exit           then calls exit(0) with the file open
 //   exit-unwinding then calls exit(3) from a destructor while an exception unwinds
@@ -26,7 +33,10 @@
 #include "app/initialize.h"
 #include "canvas/canvas.h"
 #include "core/exception.h"
+#include "experiment/conditions.h"
 #include "experiment/data_file.h"
+#include "experiment/experiment.h"
+#include "process/options.h"
 #include "input/input.h"
 #include "platform/ending.h"
 #include "support/gl_drivers.h"
@@ -36,6 +46,15 @@ using namespace Oculomata;
 static const ProgramHelp help("Shows a grey screen while it writes a data file.",
                               "Escape  ends the run (in its escape mode)",
                               "Rows    the rows to write (2000)");
+
+// The program's own options and participant fields, one of each kind.
+static const Option blocks("blocks", 2, "main blocks of trials", 1, 10);
+static const Option speed("speed", 0.5, "drift speed in deg/s", 0.0, 20.0);
+static const Option label("label", "none", "a label for the run");
+static const Option fast("fast", false, "skips the instructions");
+static const Option hand("response-hand", "right", {"left", "right"}, "the hand that answers");
+static const ParticipantField age("age", 18, 99, "the participant's age in years");
+static const ParticipantField handedness("handedness", {"left", "right", "both"}, "the participant's handedness");
 
 namespace {
 void say(const std::string& text) {
@@ -121,6 +140,34 @@ void oculomata_main() {
   const std::string mode = what ? what : "";
   if (mode == "args") {
     say("participant " + participant() + " session " + std::to_string(session()));
+  } else if (mode == "options") {
+    std::string missing;
+    for (const std::string& m : missingParticipantFields()) missing += (missing.empty() ? "" : ",") + m;
+    say("blocks " + std::to_string(blocks.asInt()) + " speed " + speed.text() + " label " + label.text() +
+        " fast " + (fast.asBool() ? "1" : "0") + " hand " + hand.text() + " missing " + missing);
+  } else if (mode == "meta") {
+    DataFile data("meta", {"a"});
+    data.setMeta("note", "kept");
+    data.setMeta("count", 3);
+    data.setMeta("ratio", 0.25);
+    data.setMeta("ok", true);
+    data.addSeed(99);
+    say("ready " + data.metadataPath());
+    for (;;) usleep(20000);
+  } else if (mode == "abort") {
+    Experiment exp("abort", {"answer"});
+    Conditions c;
+    c.add({{"x", "1"}});
+    c.add({{"x", "2"}});
+    const auto escapeDeepInside = [&exp] { exp.abort(); };
+    for (Trial& t : exp.loop("trials", c, 3, TrialSequence::SEQUENTIAL, 5)) {
+      if (t.index() == 2) escapeDeepInside();
+      t.set("answer", "a");
+    }
+    say("abort came back");
+  } else if (mode == "conditions") {
+    const char* file = std::getenv("OCULOMATA_PROBE_FILE");
+    say("conditions " + std::to_string(Conditions::load(file ? file : "").size()));
   } else if (mode == "rows") {
     DataFile data("rows", {"trial", "label", "value", "flag", "big"});
     say("path " + data.path());

@@ -73,6 +73,19 @@ bool APIRowFile::append(const char* data, size_t n, std::string& reason) {
   return false;
 }
 
+bool APIRowFile::empty(std::string& reason) {
+  if (fd_ < 0) {
+    reason = "the file is closed";
+    return false;
+  }
+  if (ftruncate(fd_, 0) != 0) {
+    reason = errorText(errno);
+    return false;
+  }
+  size_ = 0;
+  return true;
+}
+
 bool APIRowFile::sync(std::string& reason) {
   if (fd_ < 0) return true;
   if (fdatasync(fd_) == 0) return true;

@@ -48,6 +48,19 @@ bool APIRowFile::append(const char* data, size_t n, std::string& reason) {
   return false;
 }
 
+bool APIRowFile::empty(std::string& reason) {
+  if (fd_ < 0) {
+    reason = "the file is closed";
+    return false;
+  }
+  if (_chsize_s(fd_, 0) != 0) {
+    reason = errorText(errno);
+    return false;
+  }
+  size_ = 0;
+  return true;
+}
+
 bool APIRowFile::sync(std::string& reason) {
   if (fd_ < 0) return true;
   if (_commit(fd_) == 0) return true;
