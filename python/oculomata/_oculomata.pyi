@@ -461,8 +461,21 @@ class DataFile:
         """Sets a cell of the row being built."""
     def setDurable(self: DataFile, durable: bool) -> None:
         ...
+    @overload
+    def setMeta(*args, **kwargs) -> None:
+        """Sets a key of the record's meta (text, number or bool), written to the record at once."""
+    @overload
+    def setMeta(self: DataFile, key: str, value: bool) -> None:
+        """Sets a key of the record's meta (text, number or bool), written to the record at once."""
+    @overload
+    def setMeta(self: DataFile, key: str, value: int) -> None:
+        """Sets a key of the record's meta (text, number or bool), written to the record at once."""
+    @overload
+    def setMeta(self: DataFile, key: str, value: float) -> None:
+        """Sets a key of the record's meta (text, number or bool), written to the record at once."""
+    @overload
     def setMeta(self: DataFile, key: str, value: str) -> None:
-        ...
+        """Sets a key of the record's meta (text, number or bool), written to the record at once."""
 
 class Display:
     """The default-canvas facade: forwards to the first canvas opened."""

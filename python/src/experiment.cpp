@@ -158,7 +158,13 @@ void bindExperiment(py::module_& m) {
       .def("set", py::overload_cast<const std::string&, const std::string&>(&DataFile::set), py::arg("column"),
            py::arg("value"), py::return_value_policy::reference_internal, "Sets a cell of the row being built.")
       .def("commit", &DataFile::commit, "Writes the row with one write, and starts an empty one.")
-      .def("setMeta", &DataFile::setMeta, py::arg("key"), py::arg("value"))
+      .def("setMeta", py::overload_cast<const std::string&, bool>(&DataFile::setMeta), py::arg("key"), py::arg("value"))
+      .def("setMeta", py::overload_cast<const std::string&, long long>(&DataFile::setMeta), py::arg("key"),
+           py::arg("value"))
+      .def("setMeta", py::overload_cast<const std::string&, double>(&DataFile::setMeta), py::arg("key"),
+           py::arg("value"))
+      .def("setMeta", py::overload_cast<const std::string&, const std::string&>(&DataFile::setMeta), py::arg("key"),
+           py::arg("value"), "Sets a key of the record's meta (text, number or bool), written to the record at once.")
       .def("addSeed", &DataFile::addSeed, py::arg("seed"))
       .def("setDurable", &DataFile::setDurable, py::arg("durable"))
       .def("close", py::overload_cast<>(&DataFile::close))

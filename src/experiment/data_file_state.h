@@ -63,6 +63,10 @@ struct DataFile::State {
     long long integer = 0;
     // The value of a BOOL.
     bool flag = false;
+    // An empty TEXT.
+    MetaValue() = default;
+    // A TEXT: what the framework's own closing steps and outputs note.
+    MetaValue(std::string t) : text(std::move(t)) {}
   };
   // The keys and values of the record's "meta" object, in the order first set.
   std::vector<std::pair<std::string, MetaValue>> meta;
