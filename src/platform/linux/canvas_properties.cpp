@@ -53,7 +53,8 @@ struct APICanvasProperties::Impl {
   pid_t owner = 0;            // the process that opened it (a forked child is not)
   bool tenBit = false;        // a depth-30 visual is asked for
   int bitsPerChannel = 8;
-  std::vector<CrtcGamma> savedGamma;  // the screen's gamma tables when the canvas opened
+  std::vector<CrtcGamma> savedGamma;  // the screen's gamma tables, read when first asked for
+  bool gammaRead = false;             // savedGamma holds what the screen had
   bool gammaLoaded = false;           // the canvas loaded a table of its own
   bool gammaGuarded = false;          // the guardian was told to put the tables back
 };
@@ -270,7 +271,11 @@ void takeScreen(APICanvasProperties::Impl& s) {
   if (!visual) fail("No double-buffered RGB OpenGL visual on the X display " + displayName() + ".");
   s.bitsPerChannel = 8;
   glXGetConfig(d, visual, GLX_RED_SIZE, &s.bitsPerChannel);
-  s.savedGamma = readScreenGamma(d, s.screen);
+  // The gamma tables are read when the program first asks about them: before it loads one,
+  // they are what the screen had since the canvas opened. A program that never does makes
+  // no CRTC call at all.
+  s.savedGamma.clear();
+  s.gammaRead = false;
 
   s.screenWindow.open(d, s.screen, *visual, s.width, s.height,
                       chooseCanvasWindowKind(readDesktopFacts(d, s.screen)));
@@ -396,14 +401,26 @@ void APICanvasProperties::destroyCanvasInstance() {
 void APICanvasProperties::requestTenBit(bool on) { impl_->tenBit = on; }
 int APICanvasProperties::bitsPerChannel() const { return impl_->bitsPerChannel; }
 
+namespace {
+// The screen's tables as they were before the canvas loaded any, read on first use.
+const std::vector<CrtcGamma>& savedTables(APICanvasProperties::Impl& s) {
+  if (s.created && !s.gammaRead) {
+    s.savedGamma = readScreenGamma(s.display, s.screen);
+    s.gammaRead = true;
+  }
+  return s.savedGamma;
+}
+}  // namespace
+
 int APICanvasProperties::gammaSize() const {
-  return impl_->created && !impl_->savedGamma.empty() ? static_cast<int>(impl_->savedGamma.front().r.size()) : 0;
+  const std::vector<CrtcGamma>& saved = savedTables(*impl_);
+  return impl_->created && !saved.empty() ? static_cast<int>(saved.front().r.size()) : 0;
 }
 
 bool APICanvasProperties::setGamma(const std::vector<uint16_t>& r, const std::vector<uint16_t>& g,
                                    const std::vector<uint16_t>& b) {
   Impl& s = *impl_;
-  if (!s.created || s.savedGamma.empty()) return false;
+  if (!s.created || savedTables(s).empty()) return false;
   if (!s.gammaLoaded) {
     // Before the first table of its own: the guardian and every ending will put the saved
     // tables back.
