@@ -38,6 +38,13 @@ void checkUtf8(const std::string& s) {
   throw Exception(typeid(Form), "ARGUMENT ERROR", "Form: " + message);
 }
 
+std::string trimmed(std::string s) {
+  if (s.find('.') == std::string::npos) return s;
+  while (s.back() == '0') s.pop_back();
+  if (s.back() == '.') s.pop_back();
+  return s;
+}
+
 std::string decimalText(double v, int decimals) {
   std::ostringstream out;
   out.imbue(std::locale::classic());
@@ -225,8 +232,8 @@ struct ItemBox {
 // The state of one show: what is answered, the focus, the scroll, and the last frame's layout.
 class FormSession {
 public:
-  FormSession(const Form& form, Canvas& canvas)
-      : form_(form), canvas_(canvas), font_(*form.font_), style_(form.style_), states_(form.items_.size()) {
+  FormSession(const Form& form, const Canvas& canvas)
+      : form_(form), font_(*form.font_), style_(form.style_), states_(form.items_.size()) {
     L_ = std::ceil(font_.lineHeight());
     W_ = canvas.getWidth();
     H_ = canvas.getHeight();
@@ -236,7 +243,21 @@ public:
     s_ = std::max(8.0, std::round(L_ * 0.6));
   }
 
-  FormAnswers run();
+  FormAnswers run(Canvas& canvas);
+  // The first frame's places of item i, or of the button for count().
+  std::vector<Rectangle> placesOf(int i) {
+    layout();
+    if (i == count()) return {button_};
+    const ItemBox& box = boxes_[i];
+    switch (form_.items_[i].kind) {
+      case Form::SLIDER: {
+        const double mid = std::round(box.area.top + L_ / 2);
+        return {Rectangle(box.trackLeft, mid - 1, box.trackRight, mid)};
+      }
+      case Form::TEXT: return {box.area};
+      default: return box.targets;
+    }
+  }
 
 private:
   using Item = Form::Item;
@@ -248,7 +269,7 @@ private:
   }
 
   void layout();
-  void draw();
+  void draw(Canvas& canvas);
   void handleKey(const InputEvent& e);
   void handleText(const TextEvent& t);
   void handleButton(const InputEvent& e);
@@ -263,7 +284,6 @@ private:
   FormAnswer answerOf(int i) const;
 
   const Form& form_;
-  Canvas& canvas_;
   const Font& font_;
   const FormStyle& style_;
   std::vector<ItemState> states_;
@@ -350,8 +370,8 @@ void FormSession::keepFocusInView() {
   scroll_ = std::max(0.0, std::min(scroll_, contentHeight_ - H_));
 }
 
-void FormSession::draw() {
-  canvas_.clear(style_.background, Canvas::BACK);
+void FormSession::draw(Canvas& canvas) {
+  canvas.clear(style_.background, Canvas::BACK);
   const double dy = -scroll_;
   const Color& ink = style_.text;
   const Color& hi = style_.highlight;
@@ -364,17 +384,17 @@ void FormSession::draw() {
     const ItemState& st = states_[i];
     const ItemBox& box = boxes_[i];
     if (box.bottom + dy < 0 || box.top + dy > H_) continue;
-    if (i == focus_) canvas_.rect(Rectangle(x0_ - 20, box.top + dy, x0_ - 15, box.bottom + dy - 1), hi);
-    if (!it.label.empty()) canvas_.text(font_, it.label, x0_, box.top + dy, ink, wrapped);
+    if (i == focus_) canvas.rect(Rectangle(x0_ - 20, box.top + dy, x0_ - 15, box.bottom + dy - 1), hi);
+    if (!it.label.empty()) canvas.text(font_, it.label, x0_, box.top + dy, ink, wrapped);
     switch (it.kind) {
       case Form::CHOICE:
         for (size_t o = 0; o < it.options.size(); ++o) {
           const Rectangle t = shifted(box.targets[o], dy);
           const double mid = std::round((t.top + t.bottom) / 2);
           const Rectangle mark(t.left, mid - s_ / 2, t.left + s_ - 1, mid + s_ / 2 - 1);
-          if (st.set && st.index == static_cast<int>(o)) canvas_.rect(mark, hi);
-          outline(canvas_, mark, ink);
-          canvas_.text(font_, it.options[o], t.left + s_ * 1.5, mid, ink, middle);
+          if (st.set && st.index == static_cast<int>(o)) canvas.rect(mark, hi);
+          outline(canvas, mark, ink);
+          canvas.text(font_, it.options[o], t.left + s_ * 1.5, mid, ink, middle);
         }
         break;
       case Form::RATING: {
@@ -384,62 +404,62 @@ void FormSession::draw() {
           const Rectangle t = shifted(box.targets[p], dy);
           const double cx = std::round((t.left + t.right) / 2), mid = std::round(t.top + L_ / 2);
           const Rectangle mark(cx - s_ / 2, mid - s_ / 2, cx + s_ / 2 - 1, mid + s_ / 2 - 1);
-          if (st.set && st.index == p) canvas_.rect(mark, hi);
-          outline(canvas_, mark, ink);
-          canvas_.text(font_, std::to_string(p + 1), cx, mid + L_, ink, centred);
+          if (st.set && st.index == p) canvas.rect(mark, hi);
+          outline(canvas, mark, ink);
+          canvas.text(font_, std::to_string(p + 1), cx, mid + L_, ink, centred);
         }
         TextLayout low = middle, high = middle;
         high.align = TextLayout::RIGHT;
         const Rectangle first = shifted(box.targets.front(), dy), last = shifted(box.targets.back(), dy);
         const double row = std::round(first.top + 2.5 * L_);
-        if (!it.options[0].empty()) canvas_.text(font_, it.options[0], first.left, row, ink, low);
-        if (!it.options[1].empty()) canvas_.text(font_, it.options[1], last.right, row, ink, high);
+        if (!it.options[0].empty()) canvas.text(font_, it.options[0], first.left, row, ink, low);
+        if (!it.options[1].empty()) canvas.text(font_, it.options[1], last.right, row, ink, high);
         break;
       }
       case Form::SLIDER: {
         const Rectangle band = shifted(box.area, dy);
         const double mid = std::round(band.top + L_ / 2);
-        canvas_.rect(Rectangle(box.trackLeft, mid - 1, box.trackRight, mid), ink);
+        canvas.rect(Rectangle(box.trackLeft, mid - 1, box.trackRight, mid), ink);
         TextLayout under;
         under.align = TextLayout::CENTER;
         for (double t : it.ticks) {
           const double tx = std::round(box.trackLeft + (t - it.min) / (it.max - it.min) * (box.trackRight - box.trackLeft));
-          canvas_.rect(Rectangle(tx - 1, mid - s_ / 2, tx, mid + s_ / 2), ink);
-          canvas_.text(font_, tickText(t), tx, band.bottom + 1, ink, under);
+          canvas.rect(Rectangle(tx - 1, mid - s_ / 2, tx, mid + s_ / 2), ink);
+          canvas.text(font_, tickText(t), tx, band.bottom + 1, ink, under);
         }
         if (st.set) {
           const double vx = std::round(box.trackLeft + (st.value - it.min) / (it.max - it.min) *
                                                            (box.trackRight - box.trackLeft));
-          canvas_.rect(Rectangle(vx - 3, mid - s_ / 2 - 3, vx + 3, mid + s_ / 2 + 3), hi);
+          canvas.rect(Rectangle(vx - 3, mid - s_ / 2 - 3, vx + 3, mid + s_ / 2 + 3), hi);
         }
         break;
       }
       case Form::TEXT: {
         const Rectangle r = shifted(box.area, dy);
-        outline(canvas_, r, i == focus_ ? hi : ink);
+        outline(canvas, r, i == focus_ ? hi : ink);
         const double baseline = std::round((r.top + r.bottom) / 2 + (font_.ascent() - font_.descent()) / 2);
         TextLayout atBaseline;
         atBaseline.anchor = TextLayout::BASELINE;
         const double left = r.left + s_ / 2;
-        if (!st.line.empty()) canvas_.text(font_, st.line, left, baseline, ink, atBaseline);
+        if (!st.line.empty()) canvas.text(font_, st.line, left, baseline, ink, atBaseline);
         if (i == focus_) {
           const double cx = left + advance(st.line.substr(0, st.caret)) + (st.caret > 0 ? 1 : 0);
-          canvas_.rect(Rectangle(cx, baseline - font_.ascent(), cx + 1, baseline + font_.descent()), ink);
+          canvas.rect(Rectangle(cx, baseline - font_.ascent(), cx + 1, baseline + font_.descent()), ink);
         }
         break;
       }
     }
     if (!st.message.empty())
-      canvas_.text(font_, st.message, x0_, box.bottom + dy - L_ * font_.glyphs(st.message, wrapped).size(), hi,
+      canvas.text(font_, st.message, x0_, box.bottom + dy - L_ * font_.glyphs(st.message, wrapped).size(), hi,
                    wrapped);
   }
   const Rectangle b = shifted(button_, dy);
   TextLayout centred;
   centred.align = TextLayout::CENTER;
   centred.anchor = TextLayout::MIDDLE;
-  if (focus_ == count()) canvas_.rect(b, hi);
-  outline(canvas_, b, focus_ == count() ? hi : ink);
-  canvas_.text(font_, form_.submit_, std::round((b.left + b.right) / 2), std::round((b.top + b.bottom) / 2),
+  if (focus_ == count()) canvas.rect(b, hi);
+  outline(canvas, b, focus_ == count() ? hi : ink);
+  canvas.text(font_, form_.submit_, std::round((b.left + b.right) / 2), std::round((b.top + b.bottom) / 2),
                focus_ == count() ? style_.background : ink, centred);
 }
 
@@ -640,7 +660,7 @@ FormAnswer FormSession::answerOf(int i) const {
       a.index = st.index;
       break;
     case Form::SLIDER:
-      a.text = decimalText(st.value, sliderDecimals(it));
+      a.text = trimmed(decimalText(st.value, sliderDecimals(it)));
       a.number = st.value;
       a.numeric = true;
       break;
@@ -651,7 +671,7 @@ FormAnswer FormSession::answerOf(int i) const {
   return a;
 }
 
-FormAnswers FormSession::run() {
+FormAnswers FormSession::run(Canvas& canvas) {
   const KeptColours kept;
   const PointerShown pointer;
   Input::flushEvents();
@@ -662,10 +682,10 @@ FormAnswers FormSession::run() {
   while (!done_) {
     layout();
     keepFocusInView();
-    draw();
-    canvas_.flip();
+    draw(canvas);
+    canvas.flip();
     if (!shown) {
-      shownAt_ = canvas_.lastFlipTime();
+      shownAt_ = canvas.lastFlipTime();
       shown = true;
     }
     if (dragging_ >= 0) setSliderFromX(dragging_, int(Mouse::x), Clock());
@@ -695,11 +715,21 @@ FormAnswers FormSession::run() {
   return answers;
 }
 
+std::vector<Rectangle> Form::places(const Canvas& canvas, const std::string& name) const {
+  for (size_t i = 0; i < items_.size(); ++i)
+    if (items_[i].name == name) return FormSession(*this, canvas).placesOf(static_cast<int>(i));
+  argumentError("no item is called \"" + name + "\"");
+}
+
+Rectangle Form::buttonPlace(const Canvas& canvas) const {
+  return FormSession(*this, canvas).placesOf(static_cast<int>(items_.size())).front();
+}
+
 FormAnswers Form::show(Canvas& canvas) {
   if (items_.empty()) argumentError("the form has no items");
   if (!Input::isListening()) throw Exception(typeid(Form), "INPUT ERROR", "Form: the input listener is not running");
   FormSession session(*this, canvas);
-  return session.run();
+  return session.run(canvas);
 }
 
 }  // namespace Oculomata

@@ -24,8 +24,8 @@
 // The form ends only when every item has an answer (a text item's may be empty unless its
 // validator refuses that) and every validator accepts its line; the first item that does not
 // gets the focus and a message. Items that do not fit on the screen scroll: the item in
-// focus is always brought into view. Input that arrived before the form's first frame was on
-// the screen is dropped.
+// focus is always brought into view. Input that arrived before the onset of the form's first
+// frame (Canvas::lastFlipTime after its flip) is dropped: it was not an answer to the form.
 #include <functional>
 #include <limits>
 #include <map>
@@ -33,6 +33,7 @@
 #include <vector>
 
 #include "core/color.h"
+#include "core/rectangle.h"
 #include "platform/clock.h"
 
 namespace Oculomata {
@@ -121,6 +122,14 @@ public:
   Form& text(const std::string& name, const std::string& label, Validator validator = nullptr);
   // The button's caption ("Done" unless set), UTF-8.
   Form& submitLabel(const std::string& label);
+
+  // Where an item lies on the form's first frame on canvas, in canvas pixels (for tests and
+  // tools): a choice's options and a rating's points (each the place a click chooses), a
+  // slider's track (its left and right edges are its ends) or a text item's box. Throws
+  // "ARGUMENT ERROR" for a name the form lacks.
+  std::vector<Rectangle> places(const Canvas& canvas, const std::string& name) const;
+  // Where the button lies on the form's first frame, when the form fits on the screen.
+  Rectangle buttonPlace(const Canvas& canvas) const;
 
   // The data-file columns the answers fill: each item's name and name + "_ms", in order.
   std::vector<std::string> columns() const;
