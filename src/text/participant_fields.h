@@ -16,13 +16,14 @@ struct ParticipantField {
   std::string name;
   // The question shown; empty: the name.
   std::string label;
-  // The values to choose from; empty: a line typed freely, which must not be empty.
+  // The values to choose from; empty: a line typed freely, which must not be empty or
+  // spaces alone.
   std::vector<std::string> options;
 };
 
 // Shows one Form with an item for each field, in order: a choice of its options, or a text
-// item that asks again while its line is empty (with the message "Please fill this in."),
-// and returns each field's answer by name. Throws as Form does (TextEntryAbandoned on
+// item that asks again while its line is empty or spaces alone (with the message "Please
+// fill this in."), and returns each field's answer by name. Throws as Form does (TextEntryAbandoned on
 // Escape); an empty list asks nothing and returns no answers.
 std::map<std::string, std::string> askParticipantFields(Canvas& canvas, const Font& font,
                                                         const std::vector<ParticipantField>& fields);
