@@ -1,9 +1,10 @@
-// questionnaire: a short questionnaire on the screen. A paragraph of instructions, then
-// questions answered by typing a line (in whatever keyboard layout is in force, accents and
-// dead keys included) or by a key from 1 to 7, and a closing line in Arabic and Hebrew. The
-// answers are printed on the standard output when the last question is done, one a line:
+// questionnaire: a short questionnaire on the screen. A paragraph of instructions, then two
+// pages of questions shown with Form: lines typed in whatever keyboard layout is in force
+// (accents and dead keys included), a choice, a rating from 1 to 7 and a slider, answered with
+// the mouse or the keyboard; and a closing line in Arabic and Hebrew. The answers are printed
+// on the standard output when the last page is done, one a line:
 //   question<TAB>answer
-// Escape ends the questionnaire early; the answers given so far are printed.
+// Escape ends the questionnaire early; the answers of the pages finished are printed.
 #include <oculomata.h>
 
 #include <cstdio>
@@ -14,13 +15,17 @@
 using namespace Oculomata;
 
 static const ProgramHelp help(
-    "A short questionnaire: instructions, questions answered by typing a line or by a key\n"
-    "from 1 to 7, and a closing line in Arabic and Hebrew. The answers are printed on the\n"
-    "standard output, one a line (question, a tab, the answer).",
+    "A short questionnaire: instructions, two pages of questions answered by typing a line,\n"
+    "by a choice, by a rating from 1 to 7 and by a slider, with the mouse or the keyboard, and a\n"
+    "closing line in Arabic and Hebrew. The answers are printed on the standard output, one a\n"
+    "line (question, a tab, the answer).",
     "Space        goes on from the instructions\n"
-    "typing       answers a text question (Back-space erases, Return ends the line)\n"
-    "1 to 7       answers a rating question\n"
-    "Escape       ends the questionnaire (the answers so far are printed)",
+    "mouse        a click answers a choice or rating, a drag moves the slider\n"
+    "Tab, Up/Down go to the next or previous question\n"
+    "Left/Right   change a choice, rating or slider; 1 to 7 choose a rating\n"
+    "typing       answers a text question (Back-space erases)\n"
+    "Return       goes on to the next question, and on the button to the next page\n"
+    "Escape       ends the questionnaire (the answers of the pages done are printed)",
     "");
 
 namespace {
@@ -28,12 +33,21 @@ namespace {
 const Color kInk(1.0, 1.0, 1.0);
 const Color kDim(0.6, 0.6, 0.6);
 
-// Ends the questionnaire from a rating question.
+// Ends the questionnaire from the instructions.
 struct Abandoned {};
 
-void printAnswers(const std::vector<std::pair<std::string, std::string>>& answers) {
+using Answers = std::vector<std::pair<std::string, std::string>>;
+
+void printAnswers(const Answers& answers) {
   for (const auto& [question, answer] : answers) std::printf("%s\t%s\n", question.c_str(), answer.c_str());
   std::fflush(stdout);
+}
+
+// Shows a page and adds its answers, each under its question, in the page's order.
+void askPage(Canvas& canvas, Form& page, const std::vector<std::pair<std::string, std::string>>& questions,
+             Answers& answers) {
+  const FormAnswers given = page.show(canvas);
+  for (const auto& [name, question] : questions) answers.emplace_back(question, given.at(name).text);
 }
 
 void showInstructions(Canvas& canvas, const Font& font, const Font& small) {
@@ -43,10 +57,10 @@ void showInstructions(Canvas& canvas, const Font& font, const Font& small) {
   paragraph.wrapWidth = canvas.getWidth() * 0.7;
   paragraph.lineSpacing = 1.3;
   const std::string text =
-      "Thank you for taking part. A few questions follow. Some are answered by typing: type "
-      "your answer in your own keyboard layout, correct it with Back-space and end it with "
-      "Return. Others are answered with a key from 1 (not at all) to 7 (very much). There are "
-      "no right or wrong answers; answer as you feel.";
+      "Thank you for taking part. Two pages of questions follow. Answer with the mouse, or "
+      "with the keyboard: Tab goes to the next question, the arrow keys change an answer, and "
+      "typing answers a question with a line, in your own keyboard layout. The button at the "
+      "bottom of a page goes on. There are no right or wrong answers; answer as you feel.";
   TextLayout hint;
   hint.align = TextLayout::CENTER;
   hint.anchor = TextLayout::BOTTOM;
@@ -56,29 +70,6 @@ void showInstructions(Canvas& canvas, const Font& font, const Font& small) {
     canvas.clear(Color::black, Canvas::BACK);
     canvas.text(font, text, canvas.getWidth() * 0.15, canvas.getVcenter(), kInk, paragraph);
     canvas.text(small, "Press Space to begin.", canvas.getHcenter(), canvas.getHeight() - 40, kDim, hint);
-    canvas.flip();
-  }
-}
-
-// A rating from 1 to 7 by the number keys (the top row or the keypad).
-int askRating(Canvas& canvas, const Font& font, const Font& small, const std::string& question) {
-  TextLayout centred;
-  centred.align = TextLayout::CENTER;
-  centred.anchor = TextLayout::MIDDLE;
-  centred.wrapWidth = canvas.getWidth() * 0.8;
-  Input::flushEvents();
-  for (;;) {
-    InputEvent e;
-    while (Input::nextEvent(e)) {
-      if (e.kind != InputEvent::KEY_DOWN) continue;
-      if (e.code == Keyboard::ESCAPE) throw Abandoned();
-      if (e.code >= Keyboard::NUM_1 && e.code <= Keyboard::NUM_7) return e.code - Keyboard::NUM_1 + 1;
-      if (e.code >= Keyboard::PAD_1 && e.code <= Keyboard::PAD_7) return e.code - Keyboard::PAD_1 + 1;
-    }
-    canvas.clear(Color::black, Canvas::BACK);
-    canvas.text(font, question, canvas.getHcenter(), canvas.getVcenter() - 40, kInk, centred);
-    canvas.text(small, "1 = not at all   2   3   4   5   6   7 = very much", canvas.getHcenter(),
-                canvas.getVcenter() + 40, kDim, centred);
     canvas.flip();
   }
 }
@@ -103,15 +94,25 @@ void Questionnaire() {
   canvas.setClearColor(Color::black);
   const Font font("DejaVu Sans", 28);
   const Font small("DejaVu Sans", 20);
-  std::vector<std::pair<std::string, std::string>> answers;
+  Answers answers;
   try {
     showInstructions(canvas, font, small);
-    for (const char* q : {"What is your first name?", "In which town were you born?"})
-      answers.emplace_back(q, askText(canvas, font, q));
-    for (const char* q : {"How rested do you feel?", "How much do you like puzzles?"})
-      answers.emplace_back(q, std::to_string(askRating(canvas, font, small, q)));
-    answers.emplace_back("Anything else you would like to tell us?",
-                         askText(canvas, font, "Anything else you would like to tell us?"));
+    Form about(font);
+    about.text("name", "What is your first name?")
+        .text("town", "In which town were you born?")
+        .submitLabel("Next");
+    askPage(canvas, about, {{"name", "What is your first name?"}, {"town", "In which town were you born?"}}, answers);
+    Form feelings(font);
+    feelings.choice("hand", "Which hand do you write with?", {"left", "right", "both"})
+        .rating("rested", "How rested do you feel?", 7, "not at all", "very much")
+        .slider("puzzles", "How much do you like puzzles?", 0, 100, {0, 25, 50, 75, 100})
+        .text("else", "Anything else you would like to tell us?");
+    askPage(canvas, feelings,
+            {{"hand", "Which hand do you write with?"},
+             {"rested", "How rested do you feel?"},
+             {"puzzles", "How much do you like puzzles?"},
+             {"else", "Anything else you would like to tell us?"}},
+            answers);
     showClosing(canvas, font, small);
   } catch (const Abandoned&) {
     std::fprintf(stderr, "The questionnaire was ended with Escape.\n");

@@ -45,6 +45,8 @@
 #if OCULOMATA_HAS_TEXT
 #include "text/ask_text.h"
 #include "text/font.h"
+#include "text/form.h"
+#include "text/participant_fields.h"
 #endif
 #include "core/text_layout.h"
 

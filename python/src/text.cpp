@@ -27,7 +27,9 @@ void bindText(py::module_& m) {
       .def("pixelSize", &Font::pixelSize, "The pixel size it was made at.")
       .def("atlasPages", &Font::atlasPages);
 
-  m.def("askText", &askText, py::arg("canvas"), py::arg("font"), py::arg("prompt"), py::arg("initial") = "",
+  m.def("askText",
+        static_cast<std::string (*)(Canvas&, const Font&, const std::string&, const std::string&)>(&askText),
+        py::arg("canvas"), py::arg("font"), py::arg("prompt"), py::arg("initial") = "",
         ReleaseGil(),
         "Shows prompt and an editable line, flipping frames until Return, and returns the line; raises "
         "TextEntryAbandoned on Escape.");
