@@ -11,7 +11,7 @@ class Canvas;
 class Font;
 
 // One field to ask for.
-struct ParticipantField {
+struct ParticipantQuestion {
   // The field's key in the answers (not empty, unique among the fields asked).
   std::string name;
   // The question shown; empty: the name.
@@ -26,6 +26,12 @@ struct ParticipantField {
 // fill this in."), and returns each field's answer by name. Throws as Form does (TextEntryAbandoned on
 // Escape); an empty list asks nothing and returns no answers.
 std::map<std::string, std::string> askParticipantFields(Canvas& canvas, const Font& font,
-                                                        const std::vector<ParticipantField>& fields);
+                                                        const std::vector<ParticipantQuestion>& fields);
+// Asks, in one Form, for the program's declared participant fields (process/options.h) that
+// the command line did not give, each with its help line as the question (a choice for a
+// field of choices), and gives each its answer; an answer the field refuses (a number out of
+// its range) is asked again with the reason. Returns how many were asked (0: nothing was
+// missing, nothing shown). Throws as Form does.
+int askMissingParticipantFields(Canvas& canvas, const Font& font);
 
 }  // namespace Oculomata

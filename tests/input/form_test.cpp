@@ -22,7 +22,9 @@
 #include "experiment/data_file.h"
 #include "pixels.h"
 #include "text/ask_text.h"
+#include "process/options.h"
 #include "text/font.h"
+#include "process/options.h"
 #include "text/form.h"
 #include "text/participant_fields.h"
 
@@ -308,7 +310,7 @@ TEST_F(FormTest, EscapeAbandonsTheForm) {
 }
 
 TEST_F(FormTest, ParticipantFieldsAreAskedAsOneForm) {
-  const std::vector<ParticipantField> fields = {{"participant", "Participant code", {}},
+  const std::vector<ParticipantQuestion> fields = {{"participant", "Participant code", {}},
                                                 {"group", "", {"control", "treatment"}}};
   whenShown([this] {
     // The code may not be empty: Return on it asks again; then "p7", the second group.
@@ -317,6 +319,25 @@ TEST_F(FormTest, ParticipantFieldsAreAskedAsOneForm) {
   const auto answers = askParticipantFields(*canvas_, *font_, fields);
   EXPECT_EQ(answers, (std::map<std::string, std::string>{{"participant", "p7"}, {"group", "treatment"}}));
   EXPECT_TRUE(askParticipantFields(*canvas_, *font_, {}).empty());
+}
+
+namespace {
+// Declared as a program declares them; this program reads no command line, so both are
+// missing until the form gives them.
+const Oculomata::ParticipantField testAge("age", 18, 99, "Your age in years?");
+const Oculomata::ParticipantField testHand("hand", {"left", "right"}, "Which hand do you write with?");
+}  // namespace
+
+// The declared fields the command line left out are asked in one form; an answer a field
+// refuses (17, below its range) is asked again, and the answers become the fields' values.
+TEST_F(FormTest, MissingDeclaredParticipantFieldsAreAskedAndGiven) {
+  ASSERT_EQ(Oculomata::missingParticipantFields(), (std::vector<std::string>{"age", "hand"}));
+  whenShown([this] { keys({"1", "7", "Return", "BackSpace", "BackSpace", "2", "5", "Return", "Right", "Right", "Return", "Return"}); });
+  EXPECT_EQ(askMissingParticipantFields(*canvas_, *font_), 2);
+  EXPECT_TRUE(Oculomata::missingParticipantFields().empty());
+  EXPECT_EQ(testAge.asInt(), 25);
+  EXPECT_EQ(testHand.text(), "right");
+  EXPECT_EQ(askMissingParticipantFields(*canvas_, *font_), 0);  // nothing left: nothing shown
 }
 
 TEST_F(FormTest, TheAnswersGoIntoADataFileRow) {
