@@ -20,8 +20,9 @@ const char* const kVertexShader =
     "}\n";
 
 // carrier: cos and sin of the orientation, the frequency, the phase in [0, 1).
-// colour: the mean's channels and the contrast. shape: half the size, sigma, the profile
-// (0 sine, 1 square). Each mask has a program of its own (MASK: 0 none, 1 circle,
+// colour: the mean's channels and the contrast. shape: half the size, sigma (for the
+// Gaussian, -log2(e) / (2 sigma^2), so that its mask is one exp2), the profile (0 sine,
+// 1 square). Each mask has a program of its own (MASK: 0 none, 1 circle,
 // 2 Gaussian, 3 raised cosine), so a fragment computes only its own mask: the renderer
 // would otherwise work through every branch for every fragment. The carrier's argument is
 // reduced to [-0.5, 0.5) cycles before the sine, where it is most exact. Fragments the
@@ -41,7 +42,7 @@ const char* const kFragmentShader =
     "  if (!(r2 <= shape.x * shape.x)) discard;\n"
     "  const float m = 1.0;\n"
     "#elif MASK == 2\n"
-    "  float m = exp(-r2 / (2.0 * shape.y * shape.y));\n"
+    "  float m = exp2(r2 * shape.y);\n"
     "  if (m <= 0.0) discard;\n"
     "#else\n"
     "  float r = sqrt(r2);\n"
@@ -157,7 +158,8 @@ void GratingProgram::draw(const GratingPatch& p) const {
   gl.uniform4f(program.origin, f(p.cx + 0.5), f(p.canvasHeight - 0.5 - p.cy), 0, 0);
   gl.uniform4f(program.carrier, f(p.cosine), f(p.sine), f(p.frequency), f(p.phase));
   gl.uniform4f(program.colour, f(p.r), f(p.g), f(p.b), f(p.contrast));
-  gl.uniform4f(program.shape, f(p.radius), f(p.sigma), f(p.profile), 0);
+  const double spread = p.mask == 2 ? -1.4426950408889634 / (2 * p.sigma * p.sigma) : p.sigma;
+  gl.uniform4f(program.shape, f(p.radius), f(spread), f(p.profile), 0);
   // The block's edges fall on pixel borders: with the canvas's 0.375 shift, canvas x
   // - 0.375 is the left border of column x.
   const double x0 = p.left - 0.375, x1 = p.right + 0.625, y0 = p.top - 0.375, y1 = p.bottom + 0.625;
