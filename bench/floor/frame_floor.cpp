@@ -5,7 +5,10 @@
 //                               frame, the console's background, six labels and values
 //   frame_floor bench [frames]  the frame benchmark's frame: 100 bars every frame, two
 //                               labels and two numbers
-// Prints one line: "floor <mode>: <frames> frames, CPU per frame <ms> ms, ...".
+//   frame_floor empty [frames]  a clear to grey and the swap: the floor of the stimuli
+//                               benchmarks' empty frame
+// Prints one line: "floor <mode>: <frames> frames, CPU per frame <ms> ms, ...", the main
+// thread's share last.
 #include <GL/gl.h>
 #include <GL/glx.h>
 #include <X11/Xlib.h>
@@ -24,9 +27,9 @@
 namespace {
 const int W = 1024, H = 768;
 
-double cpuSeconds() {
+double cpuSeconds(int who = RUSAGE_SELF) {
   rusage u{};
-  getrusage(RUSAGE_SELF, &u);
+  getrusage(who, &u);
   return u.ru_utime.tv_sec + u.ru_utime.tv_usec * 1e-6 + u.ru_stime.tv_sec + u.ru_stime.tv_usec * 1e-6;
 }
 
@@ -124,7 +127,10 @@ void benchFrame(int frame) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const bool demo = !(argc > 1 && std::strcmp(argv[1], "bench") == 0);
+  const char* mode = argc > 1 && (std::strcmp(argv[1], "bench") == 0 || std::strcmp(argv[1], "empty") == 0)
+                         ? argv[1]
+                         : "demo";
+  const bool demo = std::strcmp(mode, "demo") == 0, empty = std::strcmp(mode, "empty") == 0;
   const int frames = argc > 2 ? std::max(2, std::atoi(argv[2])) : 600;
   ::Display* d = XOpenDisplay(nullptr);
   if (!d) {
@@ -148,7 +154,10 @@ int main(int argc, char** argv) {
   glTranslated(0.375, 0.375, 0);
   glEnable(GL_BLEND);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-  glClearColor(0, 0, 0, 1);
+  if (empty)
+    glClearColor(128 / 255.0f, 128 / 255.0f, 128 / 255.0f, 1);
+  else
+    glClearColor(0, 0, 0, 1);
   prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
 
   const uint64_t period = 1000000000ull / 60;
@@ -156,11 +165,17 @@ int main(int argc, char** argv) {
   std::vector<double> intervals;
   intervals.reserve(static_cast<size_t>(frames));
   const int warmup = 30;
-  double cpu0 = 0, last = 0;
+  double cpu0 = 0, main0 = 0, last = 0;
   for (int f = -warmup; f < frames; ++f) {
-    if (f == 0) cpu0 = cpuSeconds();
+    if (f == 0) {
+      cpu0 = cpuSeconds();
+      main0 = cpuSeconds(RUSAGE_THREAD);
+    }
     glClear(GL_COLOR_BUFFER_BIT);
-    if (demo) demoFrame(f + warmup); else benchFrame(f + warmup);
+    if (demo)
+      demoFrame(f + warmup);
+    else if (!empty)
+      benchFrame(f + warmup);
     glXSwapBuffers(d, win);
     tick += period;
     const uint64_t now = nowNs();
@@ -173,12 +188,13 @@ int main(int argc, char** argv) {
     last = t;
   }
   const double cpu = (cpuSeconds() - cpu0) * 1000.0 / frames;
+  const double mainCpu = (cpuSeconds(RUSAGE_THREAD) - main0) * 1000.0 / frames;
   double sum = 0, sq = 0;
   for (double v : intervals) sum += v;
   const double mean = sum / intervals.size();
   for (double v : intervals) sq += (v - mean) * (v - mean);
-  std::printf("floor %s: %d frames, CPU per frame %.3f ms, interval mean %.3f ms SD %.3f ms\n",
-              demo ? "demo" : "bench", frames, cpu, mean, std::sqrt(sq / intervals.size()));
+  std::printf("floor %s: %d frames, CPU per frame %.3f ms, interval mean %.3f ms SD %.3f ms, main thread %.3f ms\n",
+              mode, frames, cpu, mean, std::sqrt(sq / intervals.size()), mainCpu);
   glXMakeCurrent(d, None, nullptr);
   glXDestroyContext(d, ctx);
   XDestroyWindow(d, win);

@@ -20,10 +20,13 @@ const char* const kVertexShader =
     "}\n";
 
 // carrier: cos and sin of the orientation, the frequency, the phase in [0, 1).
-// colour: the mean's channels and the contrast. shape: the mask (0 none, 1 circle,
-// 2 Gaussian, 3 raised cosine), half the size, sigma, the profile (0 sine, 1 square).
-// The carrier's argument is reduced to [-0.5, 0.5) cycles before the sine, where it is
-// most exact. Fragments the mask leaves at 0 change nothing and are dropped.
+// colour: the mean's channels and the contrast. shape: half the size, sigma (for the
+// Gaussian, -log2(e) / (2 sigma^2), so that its mask is one exp2), the profile (0 sine,
+// 1 square). Each mask has a program of its own (MASK: 0 none, 1 circle,
+// 2 Gaussian, 3 raised cosine), so a fragment computes only its own mask: the renderer
+// would otherwise work through every branch for every fragment. The carrier's argument is
+// reduced to [-0.5, 0.5) cycles before the sine, where it is most exact. Fragments the
+// mask leaves at 0 change nothing and are dropped.
 const char* const kFragmentShader =
     "uniform vec4 origin;\n"
     "uniform vec4 carrier;\n"
@@ -31,29 +34,38 @@ const char* const kFragmentShader =
     "uniform vec4 shape;\n"
     "void main() {\n"
     "  vec2 d = vec2(gl_FragCoord.x - origin.x, origin.y - gl_FragCoord.y);\n"
+    "#if MASK == 0\n"
+    "  const float m = 1.0;\n"
+    "#else\n"
     "  float r2 = dot(d, d);\n"
-    "  float m = 1.0;\n"
-    "  if (shape.x == 1.0) {\n"
-    "    m = r2 <= shape.y * shape.y ? 1.0 : 0.0;\n"
-    "  } else if (shape.x == 2.0) {\n"
-    "    m = exp(-r2 / (2.0 * shape.z * shape.z));\n"
-    "  } else if (shape.x == 3.0) {\n"
-    "    float r = sqrt(r2);\n"
-    "    float c = cos(1.5707963267948966 * clamp((r - (shape.y - shape.z)) / shape.z, 0.0, 1.0));\n"
-    "    m = r >= shape.y ? 0.0 : c * c;\n"
-    "  }\n"
+    "#if MASK == 1\n"
+    "  if (!(r2 <= shape.x * shape.x)) discard;\n"
+    "  const float m = 1.0;\n"
+    "#elif MASK == 2\n"
+    "  float m = exp2(r2 * shape.y);\n"
     "  if (m <= 0.0) discard;\n"
+    "#else\n"
+    "  float r = sqrt(r2);\n"
+    "  if (r >= shape.x) discard;\n"
+    "  float c = cos(1.5707963267948966 * clamp((r - (shape.x - shape.y)) / shape.y, 0.0, 1.0));\n"
+    "  float m = c * c;\n"
+    "  if (m <= 0.0) discard;\n"
+    "#endif\n"
+    "#endif\n"
     "  float t = carrier.z * (d.x * carrier.x - d.y * carrier.y) + carrier.w;\n"
     "  float s = sin(6.283185307179586 * (t - floor(t + 0.5)));\n"
-    "  if (shape.w == 1.0) s = sign(s);\n"
+    "  if (shape.z == 1.0) s = sign(s);\n"
     "  gl_FragColor = vec4(colour.rgb * (1.0 + colour.a * s), m);\n"
     "}\n";
 
-GLuint compile(const GLProgramCalls& gl, GLenum kind, const char* source) {
+const char* const kMaskDefines[GratingProgram::kMasks] = {"#define MASK 0\n", "#define MASK 1\n",
+                                                          "#define MASK 2\n", "#define MASK 3\n"};
+
+GLuint compile(const GLProgramCalls& gl, GLenum kind, const char* defines, const char* source) {
   const GLuint shader = gl.createShader(kind);
   if (!shader) return 0;
-  const char* parts[] = {"#version 120\n", source};
-  gl.shaderSource(shader, 2, parts, nullptr);
+  const char* parts[] = {"#version 120\n", defines, source};
+  gl.shaderSource(shader, 3, parts, nullptr);
   gl.compileShader(shader);
   GLint ok = GL_FALSE;
   gl.getShaderiv(shader, GL_COMPILE_STATUS, &ok);
@@ -62,10 +74,10 @@ GLuint compile(const GLProgramCalls& gl, GLenum kind, const char* source) {
   return 0;
 }
 
-// The linked program, or 0 where the driver cannot make it.
-GLuint makeProgram(const GLProgramCalls& gl) {
-  const GLuint vertex = compile(gl, GL_VERTEX_SHADER, kVertexShader);
-  const GLuint fragment = vertex ? compile(gl, GL_FRAGMENT_SHADER, kFragmentShader) : 0;
+// The linked program of one mask, or 0 where the driver cannot make it.
+GLuint makeProgram(const GLProgramCalls& gl, int mask) {
+  const GLuint vertex = compile(gl, GL_VERTEX_SHADER, "", kVertexShader);
+  const GLuint fragment = vertex ? compile(gl, GL_FRAGMENT_SHADER, kMaskDefines[mask], kFragmentShader) : 0;
   GLuint program = 0;
   if (fragment) {
     program = gl.createProgram();
@@ -105,36 +117,49 @@ bool GratingProgram::available(int64_t openTicks) {
   if (openTicks != openTicks_) {
     // A canvas opened anew has a new context: the old program died with the old one.
     openTicks_ = openTicks;
-    program_ = 0;
-    failed_ = false;
+    for (Program& p : programs_) p = Program();
+    made_ = failed_ = false;
   }
   if (!programAllowed) return false;
-  if (program_ || failed_) return program_ != 0;
+  if (made_ || failed_) return made_;
+  // All masks at once, so that a mask drawn for the first time later costs no compiling.
   failed_ = true;
   const GLProgramCalls& gl = glProgramCalls();
   if (!gl.complete()) return false;
-  program_ = makeProgram(gl);
-  if (!program_) return false;
-  origin_ = gl.getUniformLocation(program_, "origin");
-  carrier_ = gl.getUniformLocation(program_, "carrier");
-  colour_ = gl.getUniformLocation(program_, "colour");
-  shape_ = gl.getUniformLocation(program_, "shape");
+  for (int mask = 0; mask < kMasks; ++mask) {
+    Program& p = programs_[mask];
+    p.program = makeProgram(gl, mask);
+    if (!p.program) {
+      for (Program& q : programs_) {
+        if (q.program) gl.deleteProgram(q.program);
+        q = Program();
+      }
+      return false;
+    }
+    p.origin = gl.getUniformLocation(p.program, "origin");
+    p.carrier = gl.getUniformLocation(p.program, "carrier");
+    p.colour = gl.getUniformLocation(p.program, "colour");
+    p.shape = gl.getUniformLocation(p.program, "shape");
+  }
+  made_ = true;
   failed_ = false;
   return true;
 }
 
 void GratingProgram::draw(const GratingPatch& p) const {
-  if (!program_ || p.right < p.left || p.bottom < p.top) return;
+  if (!made_ || p.mask < 0 || p.mask >= kMasks || p.right < p.left || p.bottom < p.top) return;
+  const Program& program = programs_[p.mask];
   const GLProgramCalls& gl = glProgramCalls();
   GLint previous = 0;
   glGetIntegerv(GL_CURRENT_PROGRAM, &previous);
   glPushAttrib(GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT);
   blendOver();
-  gl.useProgram(program_);
-  gl.uniform4f(origin_, f(p.cx + 0.5), f(p.canvasHeight - 0.5 - p.cy), 0, 0);
-  gl.uniform4f(carrier_, f(p.cosine), f(p.sine), f(p.frequency), f(p.phase));
-  gl.uniform4f(colour_, f(p.r), f(p.g), f(p.b), f(p.contrast));
-  gl.uniform4f(shape_, f(p.mask), f(p.radius), f(p.sigma), f(p.profile));
+  gl.useProgram(program.program);
+  gl.uniform4f(program.origin, f(p.cx + 0.5), f(p.canvasHeight - 0.5 - p.cy), 0, 0);
+  gl.uniform4f(program.carrier, f(p.cosine), f(p.sine), f(p.frequency), f(p.phase));
+  gl.uniform4f(program.colour, f(p.r), f(p.g), f(p.b), f(p.contrast));
+  const double spread = p.mask == 2 ? -1.4426950408889634 / (2 * p.sigma * p.sigma) : p.sigma;
+  gl.uniform4f(program.shape, f(p.radius), f(spread), f(p.profile), 0);
   // The block's edges fall on pixel borders: with the canvas's 0.375 shift, canvas x
   // - 0.375 is the left border of column x.
   const double x0 = p.left - 0.375, x1 = p.right + 0.625, y0 = p.top - 0.375, y1 = p.bottom + 0.625;

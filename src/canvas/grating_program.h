@@ -50,10 +50,17 @@ public:
   // GLSL; true restores it.
   static void allowProgram(bool allowed);
 
+  // The masks, one program each.
+  static const int kMasks = 4;
+
 private:
-  int64_t openTicks_ = -1;  // the canvas opening the program belongs to
-  unsigned int program_ = 0;
-  int origin_ = -1, carrier_ = -1, colour_ = -1, shape_ = -1;  // the uniforms' locations
+  struct Program {
+    unsigned int program = 0;
+    int origin = -1, carrier = -1, colour = -1, shape = -1;  // the uniforms' locations
+  };
+  int64_t openTicks_ = -1;  // the canvas opening the programs belong to
+  Program programs_[kMasks];
+  bool made_ = false;  // all the programs exist
   bool failed_ = false;
 };
 
