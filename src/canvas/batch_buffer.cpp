@@ -1,6 +1,7 @@
 // Filling the batch arrays and their one draw call.
 #include "canvas/batch_buffer.h"
 
+#include "canvas/colour_curve.h"
 #include "core/color.h"
 #include "platform/gl_programs.h"
 #include "platform_gl.h"
@@ -13,7 +14,8 @@ void BatchBuffer::reserveMore(std::size_t n, bool withColors) {
   if (withColors && colors_.capacity() < 4 * vertices) colors_.reserve(4 * vertices);
 }
 
-void BatchBuffer::colorUpTo(const Color& c) {
+void BatchBuffer::colorUpTo(const Color& given) {
+  const Color c = ColourCurve::through(given);
   const float r = static_cast<float>(c.r), g = static_cast<float>(c.g), b = static_cast<float>(c.b),
               a = static_cast<float>(c.a);
   while (colors_.size() < 4 * size()) {

@@ -7,6 +7,7 @@
 #include <utility>
 #include <string>
 
+#include "canvas/colour_curve.h"
 #include "core/exception.h"
 #include "platform/aux_framebuffer.h"
 #include "platform/aux_buffers.h"
@@ -18,23 +19,25 @@ namespace Oculomata {
 namespace {
 
 // The pass: each window pixel reads its frame pixel (in Color++ the stimulus pixel x / 2)
-// and writes the encoded value. curve turns a fraction of the channel's range into its
-// level: none, a power (a fitted model's 1 / gamma), or the lookup rows 0 to 2.
+// and writes the encoded value. The program is made for one mode and one curve (MODE,
+// CURVE and the tables' sizes are compiled in), so that a software renderer, which runs
+// every branch of a fragment program for a block of pixels, runs only what the mode does.
+// CURVE turns a fraction of the channel's range into its level: 0 none, 1 a power (a
+// fitted model's 1 / gamma), 2 the lookup rows 0 to 2.
 const char* const kVertexShader =
     "void main() { gl_Position = gl_Vertex; }\n";
 
 const char* const kFragmentShader =
     "uniform sampler2D frame;\n"
     "uniform sampler2D table;\n"
-    "uniform int mode;\n"
-    "uniform int curve;\n"
+    "uniform sampler2D bins;\n"
     "uniform vec3 exponent;\n"
-    "uniform int tableSize;\n"
     "uniform vec3 weights;\n"
+    "#if CURVE == 2\n"
     // The calibration's breakpoints, row = channel: (fraction, level) pairs in rising
-    // fraction, joined by straight lines; tableSize of them.
+    // fraction, joined by straight lines; TABLE_SIZE of them.
     "float lookup(float f, int row) {\n"
-    "  int lo = 0, hi = tableSize - 1;\n"
+    "  int lo = 0, hi = TABLE_SIZE - 1;\n"
     "  while (hi - lo > 1) {\n"
     "    int mid = (lo + hi) / 2;\n"
     "    if (texelFetch(table, ivec2(mid, row), 0).r <= f) lo = mid; else hi = mid;\n"
@@ -42,58 +45,80 @@ const char* const kFragmentShader =
     "  vec2 a = texelFetch(table, ivec2(lo, row), 0).rg, b = texelFetch(table, ivec2(hi, row), 0).rg;\n"
     "  return b.x > a.x ? mix(a.y, b.y, clamp((f - a.x) / (b.x - a.x), 0.0, 1.0)) : a.y;\n"
     "}\n"
+    "#endif\n"
     "float level(float f, int channel) {\n"
     "  f = clamp(f, 0.0, 1.0);\n"
-    "  if (curve == 1) return pow(f, exponent[channel]);\n"
-    "  if (curve == 2) return lookup(f, channel);\n"
+    "#if CURVE == 1\n"
+    "  return pow(f, exponent[channel]);\n"
+    "#elif CURVE == 2\n"
+    "  return lookup(f, channel);\n"
+    "#else\n"
     "  return f;\n"
-    "}\n"
-    // Levels are rounded here to the output's own steps (255 or 1023), so that what reaches
-    // the window is the nearest code whatever the driver's conversion rounds.
-    "uniform float steps;\n"
-    "vec3 levels(vec3 f) {\n"
-    "  vec3 v = vec3(level(f.r, 0), level(f.g, 1), level(f.b, 2));\n"
-    "  return steps > 0.0 ? floor(v * steps + 0.5) / steps : v;\n"
+    "#endif\n"
     "}\n"
     "uint code16(float v) { return uint(floor(clamp(v, 0.0, 1.0) * 65535.0 + 0.5)); }\n"
     "void main() {\n"
     "  ivec2 p = ivec2(gl_FragCoord.xy);\n"
-    "  if (mode == 4) {\n"
-    "    vec3 f = clamp(texelFetch(frame, ivec2(p.x / 2, p.y), 0).rgb, 0.0, 1.0);\n"
-    "    vec3 v = vec3(level(f.r, 0), level(f.g, 1), level(f.b, 2));\n"
-    "    uvec3 c = uvec3(code16(v.r), code16(v.g), code16(v.b));\n"
-    "    uvec3 bytes = (p.x & 1) == 0 ? c >> 8u : c & 255u;\n"
-    "    gl_FragColor = vec4(vec3(bytes) / 255.0, 1.0);\n"
-    "    return;\n"
-    "  }\n"
+    "#if MODE == 4\n"
+    "  vec3 f = clamp(texelFetch(frame, ivec2(p.x / 2, p.y), 0).rgb, 0.0, 1.0);\n"
+    "  vec3 v = vec3(level(f.r, 0), level(f.g, 1), level(f.b, 2));\n"
+    "  uvec3 c = uvec3(code16(v.r), code16(v.g), code16(v.b));\n"
+    "  uvec3 bytes = (p.x & 1) == 0 ? c >> 8u : c & 255u;\n"
+    "  gl_FragColor = vec4(vec3(bytes) / 255.0, 1.0);\n"
+    "#else\n"
     "  vec3 c = texelFetch(frame, p, 0).rgb;\n"
-    "  if (mode < 2) { gl_FragColor = vec4(levels(c), 1.0); return; }\n"
+    "#if MODE < 2\n"
+    // Levels are rounded here to the output's own steps (255 or 1023), so that what reaches
+    // the window is the nearest code whatever the driver's conversion rounds.
+    "  vec3 v = vec3(level(c.r, 0), level(c.g, 1), level(c.b, 2));\n"
+    "  gl_FragColor = vec4(floor(v * STEPS + 0.5) / STEPS, 1.0);\n"
+    "#else\n"
     "  float y = clamp(dot(clamp(c, 0.0, 1.0), weights), 0.0, 1.0);\n"
-    "  if (mode == 3) {\n"
-    "    uint code = code16(level(y, 0));\n"
-    "    gl_FragColor = vec4(float(code >> 8u) / 255.0, float(code & 255u) / 255.0, 0.0, 1.0);\n"
-    "    return;\n"
-    "  }\n"
+    "#if MODE == 3\n"
+    "  uint code = code16(level(y, 0));\n"
+    "  gl_FragColor = vec4(float(code >> 8u) / 255.0, float(code & 255u) / 255.0, 0.0, 1.0);\n"
+    "#else\n"
     // Pseudo-grey: the level of nearest luminance; the table's alpha is each level's
-    // luminance as a fraction of the table's range.
-    "  int lo = 0, hi = tableSize - 1;\n"
+    // luminance as a fraction of the table's range. lo is the last level at or below y
+    // (at most the one before the last): the bins, BINS x BINS of them over the square
+    // root of y, each name a level at or below every y of the bin, from which lo is at
+    // most WALK levels on; without bins, a binary search finds it.
+    "  int lo = 0;\n"
+    "#if WALK > 0\n"
+    "  int bin = min(int(sqrt(y) * float(BINS * BINS)), BINS * BINS - 1);\n"
+    "  lo = int(texelFetch(bins, ivec2(bin % BINS, bin / BINS), 0).r);\n"
+    "  for (int k = 0; k < WALK; ++k)\n"
+    "    if (lo < LEVELS - 2 && texelFetch(table, ivec2(lo + 1, 0), 0).a <= y) ++lo;\n"
+    "#else\n"
+    "  int hi = LEVELS - 1;\n"
     "  while (hi - lo > 1) {\n"
     "    int mid = (lo + hi) / 2;\n"
     "    if (texelFetch(table, ivec2(mid, 0), 0).a <= y) lo = mid; else hi = mid;\n"
     "  }\n"
-    "  vec4 a = texelFetch(table, ivec2(lo, 0), 0), b = texelFetch(table, ivec2(hi, 0), 0);\n"
+    "#endif\n"
+    "  vec4 a = texelFetch(table, ivec2(lo, 0), 0), b = texelFetch(table, ivec2(min(lo + 1, LEVELS - 1), 0), 0);\n"
     "  gl_FragColor = vec4((y - a.a <= b.a - y ? a.rgb : b.rgb), 1.0);\n"
+    "#endif\n"
+    "#endif\n"
+    "#endif\n"
     "}\n";
+
+// The pseudo-grey bins: BINS x BINS over the square root of the luminance fraction, where
+// the levels crowd near black as the square root spreads them.
+constexpr int kBins = 256;
+// More levels than this in a bin's reach and the pass searches instead.
+constexpr int kLongestWalk = 16;
 
 [[noreturn]] void unavailable(const std::string& why) {
   throw Exception(typeid(OutputStage), "API Error", "The output mode cannot be used on this display: " + why);
 }
 
-GLuint compile(const GLProgramCalls& gl, GLenum kind, const char* source) {
+// A shader of source with the defines (each "NAME VALUE") compiled in.
+GLuint compile(const GLProgramCalls& gl, GLenum kind, const char* source, const std::string& defines) {
   const GLuint shader = gl.createShader(kind);
   if (!shader) return 0;
-  const char* parts[] = {"#version 130\n", source};
-  gl.shaderSource(shader, 2, parts, nullptr);
+  const char* parts[] = {"#version 130\n", defines.c_str(), source};
+  gl.shaderSource(shader, 3, parts, nullptr);
   gl.compileShader(shader);
   GLint ok = GL_FALSE;
   gl.getShaderiv(shader, GL_COMPILE_STATUS, &ok);
@@ -111,16 +136,28 @@ Calibration linearRec709() {
 }  // namespace
 
 OutputStage::OutputStage() = default;
-OutputStage::~OutputStage() = default;
+OutputStage::~OutputStage() {
+  if (direct_) ColourCurve::set(nullptr, 0);
+}
 
 void OutputStage::setCalibration(const Calibration* c) {
+  // The curve must not outlive the calibration it points to.
+  if (direct_) {
+    ColourCurve::set(nullptr, 0);
+    direct_ = false;
+  }
   calibration_ = c ? std::make_unique<Calibration>(*c) : nullptr;
 }
 
 void OutputStage::makeProgram() {
   const GLProgramCalls& gl = glProgramCalls();
-  const GLuint vertex = compile(gl, GL_VERTEX_SHADER, kVertexShader);
-  const GLuint fragment = vertex ? compile(gl, GL_FRAGMENT_SHADER, kFragmentShader) : 0;
+  const std::string defines = "#define MODE " + std::to_string(static_cast<int>(mode_)) + "\n#define CURVE " +
+                              std::to_string(curve_) + "\n#define TABLE_SIZE " + std::to_string(tableSize_) +
+                              "\n#define LEVELS " + std::to_string(tableSize_) + "\n#define WALK " +
+                              std::to_string(walk_) + "\n#define BINS " + std::to_string(kBins) +
+                              "\n#define STEPS " + (mode_ == TEN_BIT ? "1023.0" : "255.0") + "\n";
+  const GLuint vertex = compile(gl, GL_VERTEX_SHADER, kVertexShader, "");
+  const GLuint fragment = vertex ? compile(gl, GL_FRAGMENT_SHADER, kFragmentShader, defines) : 0;
   if (fragment) {
     program_ = gl.createProgram();
     gl.attachShader(program_, vertex);
@@ -135,12 +172,40 @@ void OutputStage::makeProgram() {
   }
   if (vertex) gl.deleteShader(vertex);
   if (fragment) gl.deleteShader(fragment);
+  if (!program_) return;
+  // The uniforms stay with the program: set once here.
+  const GLTextureCalls& gt = glTextureCalls();
+  GLint previous = 0;
+  glGetIntegerv(GL_CURRENT_PROGRAM, &previous);
+  gl.useProgram(program_);
+  gt.uniform1i(gl.getUniformLocation(program_, "frame"), 0);
+  gt.uniform1i(gl.getUniformLocation(program_, "table"), 1);
+  gt.uniform1i(gl.getUniformLocation(program_, "bins"), 2);
+  gt.uniform3f(gl.getUniformLocation(program_, "exponent"), exponent_[0], exponent_[1], exponent_[2]);
+  const std::array<double, 3> w = calibration_ ? calibration_->weights() : Calibration().weights();
+  gt.uniform3f(gl.getUniformLocation(program_, "weights"), static_cast<float>(w[0]), static_cast<float>(w[1]),
+               static_cast<float>(w[2]));
+  gl.useProgram(static_cast<GLuint>(previous));
 }
 
-// The table texture: the calibration's lookup rows, or the pseudo-grey levels.
+namespace {
+GLuint texture(GLenum internal, int width, int height, GLenum format, const float* texels) {
+  GLuint t = 0;
+  glGenTextures(1, &t);
+  glBindTexture(GL_TEXTURE_2D, t);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+  glTexImage2D(GL_TEXTURE_2D, 0, internal, width, height, 0, format, GL_FLOAT, texels);
+  return t;
+}
+}  // namespace
+
+// The table texture: the calibration's lookup rows, or the pseudo-grey levels and their bins.
 void OutputStage::loadTable() {
   curve_ = 0;
   tableSize_ = 1;
+  walk_ = 0;
   std::vector<float> texels;
   int width = 1, height = 1;
   GLenum format = GL_RED;
@@ -176,6 +241,7 @@ void OutputStage::loadTable() {
         }
     }
   }
+  std::vector<float> bins;
   if (mode_ == PSEUDO_GRAY) {
     const Calibration fallback = linearRec709();
     levels_ = Encoders::pseudoGrayTable(c ? *c : fallback);
@@ -189,22 +255,44 @@ void OutputStage::loadTable() {
       texels[4 * i + 2] = levels_[i].code.b / 255.0f;
       texels[4 * i + 3] = static_cast<float>((levels_[i].luminance - L0) / range);
     }
+    // Bin b holds the fractions y with sqrt(y) in [b, b + 1) / n; it names the last level
+    // (at most the one before the last) at or below the bin before it begins, so that a y
+    // the program puts in a neighbouring bin is still reached by walking on. The walk is the
+    // most levels any bin's y can lie beyond its start, up to the end of the bin after it.
+    const size_t n = static_cast<size_t>(kBins) * kBins;
+    const size_t last = levels_.size() >= 2 ? levels_.size() - 2 : 0;
+    bins.resize(n);
+    size_t lo = 0, reach = 0;
+    int walk = 1;
+    for (size_t b = 0; b < n; ++b) {
+      const double from = b >= 1 ? (b - 1.0) / n : 0.0, to = std::min(1.0, (b + 2.0) / n);
+      while (lo < last && texels[4 * (lo + 1) + 3] <= from * from) ++lo;
+      if (reach < lo) reach = lo;
+      while (reach < last && texels[4 * (reach + 1) + 3] <= to * to) ++reach;
+      bins[b] = static_cast<float>(lo);
+      walk = std::max(walk, static_cast<int>(reach - lo));
+    }
+    walk_ = walk <= kLongestWalk ? walk : 0;
   } else {
     levels_.clear();
   }
   if (texels.empty()) texels.assign(4, 0.0f);
-  glGenTextures(1, &table_);
-  glBindTexture(GL_TEXTURE_2D, table_);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-  glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-  glTexImage2D(GL_TEXTURE_2D, 0, format == GL_RGBA ? GL_RGBA32F : GL_RG32F, width, height, 0, format, GL_FLOAT,
-               texels.data());
+  table_ = texture(format == GL_RGBA ? GL_RGBA32F : GL_RG32F, width, height, format, texels.data());
+  if (walk_ > 0) bins_ = texture(GL_R32F, kBins, kBins, GL_RED, bins.data());
 }
 
 void OutputStage::build(int width, int height) {
   destroy();
-  if (!wanted()) return;
+  if (mode_ == EIGHT_BIT) {
+    // Colours go through the calibration as they are drawn, into the window itself.
+    if (calibration_) {
+      GLint bits = 8;
+      glGetIntegerv(GL_RED_BITS, &bits);
+      ColourCurve::set(calibration_.get(), bits >= 10 ? (1 << bits) - 1 : 255);
+      direct_ = true;
+    }
+    return;
+  }
   const GLProgramCalls& gp = glProgramCalls();
   const GLFramebufferCalls& gf = glFramebufferCalls();
   const GLTextureCalls& gt = glTextureCalls();
@@ -214,9 +302,13 @@ void OutputStage::build(int width, int height) {
   glPushAttrib(GL_ALL_ATTRIB_BITS);
   GLint previousTexture = 0;
   glGetIntegerv(GL_TEXTURE_BINDING_2D, &previousTexture);
-  // 10 bits fit a half float's 11-bit mantissa; the 16-bit encoders and the pseudo-grey
-  // search need full floats.
-  const GLenum internal = mode_ == EIGHT_BIT || mode_ == TEN_BIT ? GL_RGBA16F : GL_RGBA32F;
+  // 10 bits fit a half float's 11-bit mantissa. The 16-bit encoders without a calibration
+  // pass each code through as it is: 16-bit normalised channels hold every code exactly
+  // (and cost a software renderer half what full floats do). Through a calibration's curve,
+  // and for the pseudo-grey levels that crowd near black, full floats.
+  const GLenum internal = mode_ == TEN_BIT                                                   ? GL_RGBA16F
+                          : (mode_ == MONO_PLUS_PLUS || mode_ == COLOR_PLUS_PLUS) && !calibration_ ? GL_RGBA16
+                                                                                                 : GL_RGBA32F;
   glGenTextures(1, &frame_);
   glBindTexture(GL_TEXTURE_2D, frame_);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
@@ -255,13 +347,16 @@ void OutputStage::destroy() {
   if (framebuffer_ && gf.deleteFramebuffers) gf.deleteFramebuffers(1, &framebuffer_);
   if (frame_) glDeleteTextures(1, &frame_);
   if (table_) glDeleteTextures(1, &table_);
+  if (bins_) glDeleteTextures(1, &bins_);
   if (program_ && glProgramCalls().deleteProgram) glProgramCalls().deleteProgram(program_);
   forget();
 }
 
 void OutputStage::forget() {
   if (framebuffer_ && AuxFramebuffer::redirectedBack() == framebuffer_) AuxFramebuffer::redirectBack(0);
-  framebuffer_ = frame_ = table_ = program_ = 0;
+  framebuffer_ = frame_ = table_ = bins_ = program_ = 0;
+  if (direct_) ColourCurve::set(nullptr, 0);
+  direct_ = false;
 }
 
 void OutputStage::resume() {
@@ -286,20 +381,12 @@ void OutputStage::encode() {
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
   glViewport(0, 0, width_, height_);
   gp.useProgram(program_);
+  gt.activeTexture(GL_TEXTURE2);
+  glBindTexture(GL_TEXTURE_2D, bins_);
   gt.activeTexture(GL_TEXTURE1);
   glBindTexture(GL_TEXTURE_2D, table_);
   gt.activeTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, frame_);
-  gt.uniform1i(gp.getUniformLocation(program_, "frame"), 0);
-  gt.uniform1i(gp.getUniformLocation(program_, "table"), 1);
-  gt.uniform1i(gp.getUniformLocation(program_, "mode"), static_cast<int>(mode_));
-  gt.uniform1i(gp.getUniformLocation(program_, "curve"), curve_);
-  gt.uniform1i(gp.getUniformLocation(program_, "tableSize"), tableSize_);
-  gt.uniform1f(gp.getUniformLocation(program_, "steps"), mode_ == TEN_BIT ? 1023.0f : 255.0f);
-  gt.uniform3f(gp.getUniformLocation(program_, "exponent"), exponent_[0], exponent_[1], exponent_[2]);
-  std::array<double, 3> w = calibration_ ? calibration_->weights() : Calibration().weights();
-  gt.uniform3f(gp.getUniformLocation(program_, "weights"), static_cast<float>(w[0]), static_cast<float>(w[1]),
-               static_cast<float>(w[2]));
   glBegin(GL_QUADS);
   glVertex2f(-1, -1);
   glVertex2f(1, -1);
@@ -307,6 +394,8 @@ void OutputStage::encode() {
   glVertex2f(-1, 1);
   glEnd();
   gp.useProgram(static_cast<GLuint>(previousProgram));
+  gt.activeTexture(GL_TEXTURE2);
+  glBindTexture(GL_TEXTURE_2D, 0);
   gt.activeTexture(GL_TEXTURE1);
   glBindTexture(GL_TEXTURE_2D, 0);
   gt.activeTexture(GL_TEXTURE0);
@@ -315,10 +404,12 @@ void OutputStage::encode() {
 }
 
 void OutputStage::beginOverlays() {
+  if (direct_) ColourCurve::suspend();
   if (framebuffer_ && mode_ == MONO_PLUS_PLUS) glColorMask(GL_FALSE, GL_FALSE, GL_TRUE, GL_FALSE);
 }
 
 void OutputStage::endOverlays() {
+  if (direct_) ColourCurve::resume();
   if (framebuffer_ && mode_ == MONO_PLUS_PLUS) glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
 }
 

@@ -1,12 +1,13 @@
 #pragma once
 // Private to the library: not installed, not part of <oculomata.h>.
-// The canvas's output stage: where frames are linearised through a calibration or encoded
-// for a precision output, they are drawn into an off-screen float framebuffer of the
-// canvas's size instead of the window's back buffer (AuxBuffers' BACK is redirected there),
-// and at the flip one GLSL pass writes the frame, linearised and encoded, into the window's
-// back buffer, before the overlays and the swap. Inactive (no framebuffer, no pass, nothing
-// changed from drawing straight into the window) in the default 8-bit mode without a
-// calibration. Main thread only, with the canvas's context current.
+// The canvas's output stage. In the precision output modes frames are drawn into an
+// off-screen framebuffer of the canvas's size instead of the window's back buffer
+// (AuxBuffers' BACK is redirected there), and at the flip one GLSL pass, made for the mode
+// and the calibration, writes the frame, linearised and encoded, into the window's back
+// buffer, before the overlays and the swap. In the 8-bit mode frames go straight into the
+// window: with a calibration, each colour is linearised as it is drawn
+// (canvas/colour_curve.h), without one nothing changes. Main thread only, with the
+// canvas's context current.
 #include <memory>
 #include <vector>
 
@@ -30,12 +31,10 @@ public:
   Mode mode() const { return mode_; }
   void setCalibration(const Calibration* c);
   const Calibration* calibration() const { return calibration_.get(); }
-  // True when the mode or the calibration asks for the off-screen frame.
-  bool wanted() const { return mode_ != EIGHT_BIT || calibration_ != nullptr; }
-
   // Makes (or remakes) the framebuffer, tables and program for the canvas of that size in
-  // the current context, or removes them when not wanted. Throws "API Error" where the
-  // driver lacks float framebuffers or GLSL 1.30; then the stage is inactive.
+  // the current context (precision modes), or sets the colour curve (8 bits with a
+  // calibration). Throws "API Error" where the driver lacks float framebuffers or GLSL
+  // 1.30; then the stage is inactive.
   void build(int width, int height);
   // Deletes the GL objects (the context still current).
   void destroy();
@@ -49,7 +48,8 @@ public:
   void encode();
   // After the swap: frames go off-screen again.
   void resume();
-  // Around the overlays: in Mono++ they write the blue channel (the overlay index) alone.
+  // Around the overlays: in Mono++ they write the blue channel (the overlay index) alone;
+  // colours are not linearised.
   void beginOverlays();
   void endOverlays();
 
@@ -64,10 +64,12 @@ private:
   std::unique_ptr<Calibration> calibration_;
   std::vector<Encoders::Level> levels_;
   int width_ = 0, height_ = 0;
-  unsigned int framebuffer_ = 0, frame_ = 0, table_ = 0, program_ = 0;
+  unsigned int framebuffer_ = 0, frame_ = 0, table_ = 0, bins_ = 0, program_ = 0;
   int curve_ = 0;       // 0 none, 1 power, 2 lookup
   float exponent_[3] = {1, 1, 1};
   int tableSize_ = 0;
+  int walk_ = 0;         // pseudo-grey: the levels a bin's start may lie below (0: search)
+  bool direct_ = false;  // colours go through the calibration as they are drawn
 };
 
 }  // namespace Oculomata

@@ -98,7 +98,8 @@ void Canvas::oval(Rectangle& r, const Color& c) const {
   glPopMatrix();
 }
 
-void Canvas::clear(Color c, TargetSurface t) {
+void Canvas::clear(Color given, TargetSurface t) {
+  const Color c = ColourCurve::through(given);
   glClearColor(static_cast<GLfloat>(c.r), static_cast<GLfloat>(c.g), static_cast<GLfloat>(c.b),
                static_cast<GLfloat>(c.a));
   if (t == BACK || t == BOTH) {

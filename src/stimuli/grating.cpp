@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "canvas/colour_curve.h"
 #include "canvas/display.h"
 #include "canvas/grating_program.h"
 #include "core/exception.h"
@@ -89,12 +90,15 @@ double maskAt(const GratingPatch& p, double r2) {
 uint8_t level(double v) { return static_cast<uint8_t>(std::clamp(v, 0.0, 1.0) * 255 + 0.5); }
 
 // The block's pixels computed here, in double precision: the path for drivers without
-// GLSL. The buffer only grows, so a patch of a size drawn before allocates nothing.
+// GLSL, and where a calibration linearises colours as they are drawn (each pixel's colour
+// goes through the calibration here, exact to the level). The buffer only grows, so a
+// patch of a size drawn before allocates nothing.
 void drawOnCpu(const GratingPatch& p) {
   static std::vector<uint8_t> pixels;
   const int w = p.right - p.left + 1, h = p.bottom - p.top + 1;
   pixels.resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4);
   uint8_t* out = pixels.data();
+  const bool linearised = ColourCurve::active() != nullptr;
   for (int j = p.top; j <= p.bottom; ++j) {
     const double dy = j - p.cy;
     for (int i = p.left; i <= p.right; ++i, out += 4) {
@@ -108,9 +112,15 @@ void drawOnCpu(const GratingPatch& p) {
       double s = std::sin(2 * kPi * (t - std::floor(t + 0.5)));
       if (p.profile == 1) s = s > 0 ? 1.0 : s < 0 ? -1.0 : 0.0;
       const double k = 1 + p.contrast * s;
-      out[0] = level(p.r * k);
-      out[1] = level(p.g * k);
-      out[2] = level(p.b * k);
+      if (linearised) {
+        out[0] = ColourCurve::level8(p.r * k, 0);
+        out[1] = ColourCurve::level8(p.g * k, 1);
+        out[2] = ColourCurve::level8(p.b * k, 2);
+      } else {
+        out[0] = level(p.r * k);
+        out[1] = level(p.g * k);
+        out[2] = level(p.b * k);
+      }
       out[3] = level(m);
     }
   }
@@ -217,7 +227,7 @@ void Grating::draw(Canvas& c, Point centre) const {
   p.sigma = s_.sigma;
   p.profile = static_cast<int>(s_.profile);
   GratingProgram& program = GratingProgram::of(c);
-  if (program.available(c.openTime().ticks))
+  if (!ColourCurve::active() && program.available(c.openTime().ticks))
     program.draw(p);
   else
     drawOnCpu(p);

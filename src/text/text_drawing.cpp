@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "canvas/canvas.h"
+#include "canvas/colour_curve.h"
 #include "canvas/display.h"
 #include "canvas/window_space.h"
 #include "text/font.h"
@@ -65,7 +66,8 @@ public:
       glEnable(GL_BLEND);
       glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
       glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
-      glColor4d(c.r, c.g, c.b, c.a);
+      const Color l = ColourCurve::through(c);
+      glColor4d(l.r, l.g, l.b, l.a);
       glDisableClientState(GL_COLOR_ARRAY);
       glDisableClientState(GL_NORMAL_ARRAY);
       glEnableClientState(GL_VERTEX_ARRAY);

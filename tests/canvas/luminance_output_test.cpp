@@ -15,6 +15,7 @@
 #include "luminance/calibration.h"
 #include "luminance/encoders.h"
 #include "output_readback.h"
+#include "stimuli/grating.h"
 
 using namespace Oculomata;
 using CanvasTest::flipAndRead;
@@ -65,6 +66,86 @@ TEST_F(LuminanceOutput, ARectangleShowsAtTheLevelTheCalibrationGives) {
   canvas->rect(Rectangle(100, 100, 199, 149), Color(0.5, 0.5, 0.5));
   const CanvasTest::Output out = flipAndRead(*canvas, 120, 1);
   EXPECT_NEAR(out.at(out.r, 150, 0), 128, 1);
+}
+
+// In 8-bit output the colours are linearised as they are drawn, straight into the window:
+// every way a colour reaches the renderer shows it at the calibration's level.
+TEST_F(LuminanceOutput, EveryWayOfDrawingAColourShowsItsCalibratedLevel) {
+  const Calibration c = gammaModel();
+  canvas->setCalibration(c);
+  const double f = 0.3;
+  const Color colour(f, 0.6, 0.9);
+  struct Case {
+    const char* name;
+    void (*draw)(const Color& colour);
+  };
+  const Case cases[] = {
+      {"clear", [](const Color& k) { canvas->clear(k, Canvas::BACK); }},
+      {"rect", [](const Color& k) { canvas->rect(Rectangle(100, 100, 199, 149), k); }},
+      {"rects of colours", [](const Color& k) { canvas->rects({Rectangle(140, 110, 160, 130)}, std::vector<Color>{k}); }},
+      {"dots", [](const Color& k) { canvas->dots({Point(150, 120)}, 12, k); }},
+      {"pixel", [](const Color& k) { canvas->pix(150, 120, k); }},
+      {"grating of no contrast", [](const Color& k) {
+         Grating().setSize(40).setContrast(0).setMean(k).draw(*canvas, Point(150, 120));
+       }},
+  };
+  for (const Case& way : cases) {
+    SCOPED_TRACE(way.name);
+    canvas->clear(Color::black, Canvas::BACK);
+    way.draw(colour);
+    const CanvasTest::Output out = flipAndRead(*canvas, 120, 1);
+    EXPECT_EQ(out.at(out.r, 150, 0), level8(c.fraction(colour.r, Calibration::RED)));
+    EXPECT_EQ(out.at(out.g, 150, 0), level8(c.fraction(colour.g, Calibration::GREEN)));
+    EXPECT_EQ(out.at(out.b, 150, 0), level8(c.fraction(colour.b, Calibration::BLUE)));
+  }
+  // A square-wave grating takes the levels of mean·(1 - contrast) and mean·(1 + contrast)
+  // alone (the mean itself where the carrier crosses 0 on a pixel's centre).
+  canvas->clear(Color::black, Canvas::BACK);
+  Grating().setSize(64).setFrequency(0.1).setContrast(0.5).setMean(Color(0.4)).setProfile(Grating::SQUARE).draw(
+      *canvas, Point(150, 120));
+  const CanvasTest::Output out = flipAndRead(*canvas, 120, 1);
+  const int low = level8(c.fraction(0.2, Calibration::GREEN)), high = level8(c.fraction(0.6, Calibration::GREEN));
+  const int mean = level8(c.fraction(0.4, Calibration::GREEN));
+  int lows = 0, highs = 0, others = 0;
+  for (int x = 130; x < 170; ++x) {
+    const int v = out.at(out.g, x, 0);
+    lows += v == low;
+    highs += v == high;
+    others += v != low && v != high && v != mean;
+  }
+  EXPECT_GT(lows, 10);
+  EXPECT_GT(highs, 10);
+  EXPECT_EQ(others, 0);
+}
+
+// Pseudo-grey luminances between two neighbouring levels show as the nearer, across the
+// whole table (the pass finds the pair from bins over the luminance).
+TEST_F(LuminanceOutput, PseudoGrayShowsTheNearerLevelBetweenTwo) {
+  const Calibration c = measured();
+  canvas->setCalibration(c);
+  canvas->setOutput(Canvas::PSEUDO_GRAY);
+  const std::vector<Encoders::Level> table = Encoders::pseudoGrayTable(c);
+  const double L0 = table.front().luminance, range = table.back().luminance - L0;
+  const int w = canvas->getWidth();
+  canvas->clear(Color::black, Canvas::BACK);
+  std::vector<size_t> want;
+  for (size_t i = 0; i + 1 < table.size(); i += 3)
+    for (double t : {0.3, 0.7}) {
+      const double L = (1 - t) * table[i].luminance + t * table[i + 1].luminance;
+      const size_t k = want.size();
+      canvas->pix(static_cast<double>(k % w), static_cast<double>(400 + k / w), Color((L - L0) / range));
+      want.push_back(Encoders::nearestLevel(table, L));
+      ASSERT_EQ(want.back(), t < 0.5 ? i : i + 1);
+    }
+  const int rows = static_cast<int>((want.size() + w - 1) / w);
+  const CanvasTest::Output out = flipAndRead(*canvas, 400, rows);
+  int wrong = 0;
+  for (size_t k = 0; k < want.size(); ++k) {
+    const Encoders::Code& code = table[want[k]].code;
+    const int x = static_cast<int>(k % w), row = static_cast<int>(k / w);
+    if (out.at(out.r, x, row) != code.r || out.at(out.g, x, row) != code.g || out.at(out.b, x, row) != code.b) ++wrong;
+  }
+  EXPECT_EQ(wrong, 0);
 }
 
 TEST_F(LuminanceOutput, OverlaysAreNotLinearisedOrEncoded) {
