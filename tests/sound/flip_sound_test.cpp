@@ -16,6 +16,7 @@
 #include "sound/audio.h"
 #include "sound/sound.h"
 #include "sound_server.h"
+#include "support/gl_drivers.h"
 #include "support/virtual_x.h"
 
 using namespace Oculomata;
@@ -41,6 +42,7 @@ TEST(FlipSoundTest, OnsetsFollowTheFrameLogPlusTheOffset) {
   {
     Audio::open();
     Canvas canvas(Canvas::FULLSCREEN);
+    OculomataTest::holdGlDrivers();  // so the leak check can name the driver's blocks
     canvas.recordFrames(true);
     DataFile data("flip", {"trial"});
     // Offsets from the output latency plus a period up: the sound follows the real onset
