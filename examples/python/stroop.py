@@ -15,7 +15,8 @@ import oculomata as oc
 here = os.path.dirname(os.path.abspath(__file__))
 blocks = oc.Option("blocks", 1, "blocks of trials", minimum=1, maximum=20)
 repeats = oc.Option("repeats", 1, "how often each condition comes in a block", minimum=1, maximum=20)
-conditions = oc.Option("conditions", os.path.join(here, "..", "stroop.csv"), "the conditions file")
+csv = [p for p in (os.path.join(here, "stroop.csv"), os.path.join(here, "..", "stroop.csv")) if os.path.exists(p)]
+conditions = oc.Option("conditions", (csv or ["stroop.csv"])[0], "the conditions file")
 oc.initialize()
 
 INKS = {"red": oc.Color(1, 0, 0), "green": oc.Color(0, 1, 0), "blue": oc.Color(0, 0, 1)}
