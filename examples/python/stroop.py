@@ -40,6 +40,8 @@ with oc.Canvas(oc.Canvas.FULLSCREEN) as win, oc.Experiment("stroop", ["response"
     for block in blockLoop:
         for trial in trials:
             show("+", frames=win.framesFor(500))
+            if oc.Input.getKeys(["escape"]):  # pressed since the last answer (waitKeys drops earlier ones)
+                exp.abort()
             show(trial["word"], INKS[trial["ink"]], big)
             onset = win.lastFlipTime()
             key = oc.Input.waitKeys(ANSWERS, timeoutMs=2500, since=onset)

@@ -87,30 +87,34 @@ def test_dots_move_inside_the_aperture(oc, tmp_path):
         child.kill()
 
 
-def stroop_run(tmp_path, keys_then_escape):
-    """Runs stroop.py, Space to begin, then R every 0.3 s; Escape after keys_then_escape
-    presses when it is not None. Returns (status, stderr, rows, record)."""
+def stroop_run(tmp_path, escape):
+    """Runs stroop.py, Space to begin, then R every 0.3 s; with escape, Escape once a row is
+    written. Returns (status, stderr, rows, record)."""
     import glob
     import json
     child = run("stroop.py", tmp_path)
+
+    def data():
+        found = glob.glob(str(tmp_path / "Documents" / "Oculomata" / "data" / "stroop_*.csv"))
+        return found[0] if found else None
+
     try:
         wait_for_window(child)
         xdotool("key", "space")
-        presses, end = 0, time.monotonic() + 60
+        end = time.monotonic() + 60
         while child.poll() is None and time.monotonic() < end:
             time.sleep(0.3)
-            xdotool("key", "Escape" if presses == keys_then_escape else "r")
-            presses += 1
+            written = data() and len(open(data()).read().splitlines()) > 1
+            xdotool("key", "Escape" if escape and written else "r")
         _, err = child.communicate(timeout=20)
-        data = glob.glob(str(tmp_path / "Documents" / "Oculomata" / "data" / "stroop_*.csv"))
-        rows = [line.split(",") for line in open(data[0]).read().splitlines()]
-        return child.returncode, err, rows, json.load(open(data[0][:-4] + ".json"))
+        rows = [line.split(",") for line in open(data()).read().splitlines()]
+        return child.returncode, err, rows, json.load(open(data()[:-4] + ".json"))
     finally:
         child.kill()
 
 
 def test_stroop_writes_a_row_per_trial(tmp_path):
-    status, err, rows, record = stroop_run(tmp_path, None)
+    status, err, rows, record = stroop_run(tmp_path, False)
     assert status == 0, err
     assert rows[0] == ["loops", "response", "correct", "rt_ms", "blocks.thisRepN", "blocks.thisTrialN",
                        "blocks.thisN", "blocks.thisIndex", "word", "ink", "congruent", "key", "trials.thisRepN",
@@ -126,6 +130,6 @@ def test_stroop_writes_a_row_per_trial(tmp_path):
 
 
 def test_stroop_escape_ends_quietly_keeping_the_rows(tmp_path):
-    status, err, rows, record = stroop_run(tmp_path, 8)
+    status, err, rows, record = stroop_run(tmp_path, True)
     assert status == 0 and err == ""
     assert record["ending"] == "escape" and 1 <= len(rows) - 1 < 9
