@@ -4,18 +4,19 @@ The names are the C++ API's: ``Canvas``, ``Display``, ``Color``, ``Rectangle``,
 ``Keyboard``, ``Input``, ``Image``, ``Matrix``, ``Variable`` (the console's
 ``Independent``), ``DataFile`` ... Framework errors raise ``oculomata.Error``.
 """
+import atexit as _atexit
 import signal as _signal
 import sys as _sys
 
 from ._oculomata import *  # noqa: F401,F403
-from ._oculomata import (Error, TextEntryAbandoned, Waveform, _runEndingWork, _initialize,
-                         _readCommandLine, _takeCommandLine, buildCommit, version)
+from ._oculomata import (Error, SessionEnd, TextEntryAbandoned, Waveform, _runEndingWork, _initialize,
+                         _readCommandLine, _settleRows, _takeCommandLine, buildCommit, version)
 from . import _oculomata
 
 __version__ = version()
 
 # What reading the command line asks for (CommandLine::Reading::Action).
-_RUN, _HELP, _VERSION, _BAD_USAGE, _BAD_VALUE = range(5)
+_RUN, _HELP, _VERSION, _BAD_USAGE, _BAD_VALUE, _BAD_OPTION = range(6)
 
 
 def _arguments(argv):
@@ -27,8 +28,13 @@ def _arguments(argv):
 
 def _closeOnError(previous):
     def hook(kind, value, traceback):
-        # An error that ends the program ends it as the C++ entry's error ending does: the data
-        # files and logs as "error", then the device state, then the message (the traceback).
+        # A SessionEnd is a quiet end (a SystemExit, which Python ends with status 0 before any
+        # hook; this is for a hook called by hand). An error that ends the program ends it as
+        # the C++ entry's error ending does: the loops it left write nothing, the data files
+        # and logs close as "error", then the device state, then the message (the traceback).
+        if issubclass(kind, SessionEnd):
+            return
+        _settleRows(False)
         _runEndingWork("error")
         previous(kind, value, traceback)
     hook._oculomata = True
@@ -37,10 +43,13 @@ def _closeOnError(previous):
 
 def initialize(argv=None):
     """Does what the C++ entry does before the user's code: reads --participant, --session,
-    --help and --version from argv (sys.argv when None) with OCULOMATA_PARTICIPANT and
-    OCULOMATA_SESSION, then seeds the random generators, starts the input listener and
-    makes the user area the working folder. --help and --version print and end the program;
-    a bad argument ends it with status 2, a bad value with 1. Later calls do nothing.
+    --help, --version and the declared options and participant fields (Option and
+    ParticipantField, made before this call) from argv (sys.argv when None) with
+    OCULOMATA_PARTICIPANT and OCULOMATA_SESSION, then seeds the random generators, starts
+    the input listener and makes the user area the working folder. --help (which lists the
+    options) and --version print and end the program; a bad argument or a bad value of an
+    option ends it with status 2, a bad participant, session or declaration with 1. Later
+    calls do nothing.
 
     Ctrl-C (SIGINT) is given back its default disposition, so that the framework's own
     signal ending (the canvas torn down, the process dying of the signal) takes it over
@@ -53,15 +62,17 @@ def initialize(argv=None):
         _sys.stdout.write(text)
         _sys.stdout.flush()
         raise SystemExit(0)
-    if action in (_BAD_USAGE, _BAD_VALUE):
+    if action in (_BAD_USAGE, _BAD_VALUE, _BAD_OPTION):
         _sys.stderr.write(text + "\n")
-        raise SystemExit(2 if action == _BAD_USAGE else 1)
+        raise SystemExit(1 if action == _BAD_VALUE else 2)
     _takeCommandLine(args)
     if _signal.getsignal(_signal.SIGINT) is _signal.default_int_handler:
         _signal.signal(_signal.SIGINT, _signal.SIG_DFL)
     if not getattr(_sys.excepthook, "_oculomata", False):
         _sys.excepthook = _closeOnError(_sys.excepthook)
     _initialize()
+    # Loops left by a break and not yet settled when the program ends write their rows.
+    _atexit.register(_settleRows, True)
 
 
 class Procedure:

@@ -36,10 +36,168 @@ class Angle:
     def tan(self: Angle) -> float:
         ...
 
+class Audio:
+    """The sound output: one stream on the platform's sound server (JACK), shared by every Sound, opened on first use with the defaults or with open(). The sounds playing at once are summed, each times its volume, and clipped to [-1, 1]."""
+    class Buffering:
+        """Members: LOW_LATENCY SAFE"""
+        LOW_LATENCY: Buffering
+        SAFE: Buffering
+        def __eq__(self: object, other: object) -> bool:
+            ...
+        def __init__(self: Audio.Buffering, value: int) -> None:
+            ...
+        def __int__(self: Audio.Buffering) -> int:
+            ...
+        name: Any
+        value: Any
+    LOW_LATENCY: Any
+    class Record:
+        """One sound that started, as the record writes it."""
+        def __init__(*args, **kwargs) -> Any:
+            """Initialize self.  See help(type(self)) for accurate signature."""
+        differenceMs: Any
+        how: Any
+        onset: Any
+        requested: Any
+        sound: Any
+    SAFE: Any
+    def __init__(*args, **kwargs) -> Any:
+        """Initialize self.  See help(type(self)) for accurate signature."""
+    @staticmethod
+    def channels() -> int:
+        ...
+    @staticmethod
+    def close() -> None:
+        """Stops every sound and closes the stream."""
+    @staticmethod
+    def device() -> str:
+        ...
+    @staticmethod
+    def devices() -> List[str]:
+        """The outputs' names, the default first."""
+    @staticmethod
+    def driftPpm() -> float:
+        ...
+    @staticmethod
+    def isOpen() -> bool:
+        ...
+    @staticmethod
+    def latencyFrames() -> int:
+        ...
+    @staticmethod
+    def latencyMs() -> float:
+        """The output latency: from a block's stamp to its first sample leaving the device."""
+    @staticmethod
+    def log() -> List[Audio.Record]:
+        """Every sound that started since the program started, in order."""
+    @staticmethod
+    def open(*, device: str = '', rate: int = 0, channels: int = 2, buffering: Audio.Buffering = ..., period: int = 0) -> None:
+        """Opens the stream (closing one that is open): device by name ("": the default), rate 44100 or 48000 (0: the server's), 1 to 32 channels, the period to ask of the server (0: keep). Raises "SOUND ERROR" naming the fault."""
+    @staticmethod
+    def period() -> int:
+        """Frames per block now."""
+    @staticmethod
+    def rate() -> int:
+        ...
+
+class Calibration:
+    """A display's luminance calibration: how much light each channel gives at each output level (0 to 1), and the level that gives a wanted luminance. luminance() and inverse() are exact inverses inside a channel's range. Files are JSON."""
+    BLUE: Any
+    class Channel:
+        """Members: RED GREEN BLUE"""
+        BLUE: Channel
+        GREEN: Channel
+        RED: Channel
+        def __eq__(self: object, other: object) -> bool:
+            ...
+        def __init__(self: Calibration.Channel, value: int) -> None:
+            ...
+        def __int__(self: Calibration.Channel) -> int:
+            ...
+        name: Any
+        value: Any
+    GREEN: Any
+    INVERSE_TABLE: Any
+    class Kind:
+        """Members: MEASURED MODEL INVERSE_TABLE"""
+        INVERSE_TABLE: Kind
+        MEASURED: Kind
+        MODEL: Kind
+        def __eq__(self: object, other: object) -> bool:
+            ...
+        def __init__(self: Calibration.Kind, value: int) -> None:
+            ...
+        def __int__(self: Calibration.Kind) -> int:
+            ...
+        name: Any
+        value: Any
+    MEASURED: Any
+    MODEL: Any
+    class Model:
+        """L = a + (k v)^gamma for v in [0, 1]; a is the black level."""
+        def __init__(self: Calibration.Model, a: float = 0.0, k: float = 1.0, gamma: float = 1.0) -> None:
+            ...
+        a: Any
+        gamma: Any
+        k: Any
+    RED: Any
+    def __init__(self: Calibration) -> None:
+        """An identity calibration: every channel L = v, Rec. 709 weights."""
+    def blackLuminance(self: Calibration) -> float:
+        ...
+    def breakpoints(self: Calibration, channel: Calibration.Channel) -> List[float]:
+        ...
+    def channelBlack(self: Calibration, channel: Calibration.Channel) -> float:
+        ...
+    def channelWhite(self: Calibration, channel: Calibration.Channel) -> float:
+        ...
+    date: Any
+    display: Any
+    @staticmethod
+    def fit(levels: List[float], luminances: List[float]) -> Calibration.Model:
+        """Fits the Model to a channel's readings (least squares over a, k and gamma)."""
+    def fraction(self: Calibration, f: float, channel: Calibration.Channel) -> float:
+        """The level giving fraction f of the channel's range above its black."""
+    def inverse(self: Calibration, luminance: float, channel: Calibration.Channel) -> float:
+        """The level giving luminance on the channel; clamped to [0, 1] outside its range."""
+    @staticmethod
+    def inverseTable(tables: List[List[float][3]], black: List[float[3]], white: List[float[3]]) -> Calibration:
+        """From inverse tables (each at least 2 entries, increasing from 0 to 1) and each channel's black and white luminance."""
+    def kind(self: Calibration, channel: Calibration.Channel) -> Calibration.Kind:
+        ...
+    @staticmethod
+    def load(path: str) -> Calibration:
+        ...
+    def luminance(self: Calibration, level: float, channel: Calibration.Channel) -> float:
+        """The luminance at level (clamped to [0, 1]) of the channel."""
+    @staticmethod
+    def measured(levels: List[float], luminances: List[List[float][3]]) -> Calibration:
+        """From measurements: levels (strictly increasing, first 0, last 1) and each channel's luminances at them (three lists). Raises "CALIBRATION ERROR" otherwise."""
+    meter: Any
+    @staticmethod
+    def model(models: List[Calibration.Model[3]]) -> Calibration:
+        """From a Model per channel (three)."""
+    def modelOf(self: Calibration, channel: Calibration.Channel) -> Calibration.Model:
+        ...
+    @staticmethod
+    def parse(json: str, where: str = 'calibration') -> Calibration:
+        ...
+    def save(self: Calibration, path: str) -> None:
+        """Writes the calibration as JSON (the whole file or nothing)."""
+    def setWeights(self: Calibration, weights: List[float[3]]) -> None:
+        ...
+    def toJson(self: Calibration) -> str:
+        ...
+    def weights(self: Calibration) -> List[float[3]]:
+        ...
+    def whiteLuminance(self: Calibration) -> float:
+        ...
+
 class Canvas:
     """The full-screen drawing surface: one display in a given mode, drawing, and frame flipping that shows each frame for a whole number of refresh periods and counts the periods it missed. Main thread only. Use it in a with-statement to close it."""
     BACK: Any
     BOTH: Any
+    COLOR_PLUS_PLUS: Any
     class CanvasMode:
         """How a canvas takes the display: full screen is the one mode. Members: FULLSCREEN"""
         FULLSCREEN: CanvasMode
@@ -63,10 +221,29 @@ class Canvas:
             ...
         name: Any
         value: Any
+    EIGHT_BIT: Any
     FRONT: Any
     FULLSCREEN: Any
+    MONO_PLUS_PLUS: Any
+    class OutputMode:
+        """How frames reach the display. Members: EIGHT_BIT TEN_BIT PSEUDO_GRAY MONO_PLUS_PLUS COLOR_PLUS_PLUS"""
+        COLOR_PLUS_PLUS: OutputMode
+        EIGHT_BIT: OutputMode
+        MONO_PLUS_PLUS: OutputMode
+        PSEUDO_GRAY: OutputMode
+        TEN_BIT: OutputMode
+        def __eq__(self: object, other: object) -> bool:
+            ...
+        def __init__(self: Canvas.OutputMode, value: int) -> None:
+            ...
+        def __int__(self: Canvas.OutputMode) -> int:
+            ...
+        name: Any
+        value: Any
+    PSEUDO_GRAY: Any
     ROUND_DOT: Any
     SQUARE_DOT: Any
+    TEN_BIT: Any
     class TargetSurface:
         """Which buffers clear and draw. Members: BOTH BACK FRONT"""
         BACK: TargetSurface
@@ -96,6 +273,8 @@ class Canvas:
     @overload
     def __init__(self: Canvas, mode: Canvas.CanvasMode) -> None:
         """Builds a closed canvas. Builds and opens at width x height, colorDepth bits, refreshRate Hz. Builds and opens at the display's current mode."""
+    def calibration(self: Canvas) -> Optional[Calibration]:
+        """A copy of the calibration in use, or None."""
     @overload
     def clear(*args, **kwargs) -> None:
         """Clears the target buffer(s) to c; leaves the back buffer selected. Clears in the canvas's clear colour."""
@@ -105,6 +284,8 @@ class Canvas:
     @overload
     def clear(self: Canvas, t: Canvas.TargetSurface = ...) -> None:
         """Clears the target buffer(s) to c; leaves the back buffer selected. Clears in the canvas's clear colour."""
+    def clearCalibration(self: Canvas) -> None:
+        """Back to output levels as given."""
     def close(self: Canvas) -> None:
         """Closes the display (release)."""
     def copy(self: Canvas, source: Rectangle, target: Rectangle, fillSource: bool, fillColor: Color) -> None:
@@ -129,6 +310,8 @@ class Canvas:
         ...
     def framesFor(self: Canvas, ms: float) -> int:
         """The whole number of refresh periods nearest to ms (halves round up), for flip(n); raises "ARGUMENT ERROR" for a negative or non-finite duration, "API Error" when closed."""
+    def gammaTableSize(self: Canvas) -> int:
+        """Entries per channel of the display's hardware gamma table; 0 where there is none."""
     def getArea(self: Canvas) -> Rectangle:
         ...
     def getCenter(self: Canvas) -> Point:
@@ -161,6 +344,8 @@ class Canvas:
         ...
     def horizontalArcdegToPixel(self: Canvas, degrees: float) -> int:
         ...
+    def identityGammaTable(self: Canvas) -> None:
+        ...
     def ignoreFPS(self: Canvas) -> None:
         ...
     def initFPS(self: Canvas) -> None:
@@ -182,6 +367,8 @@ class Canvas:
         ...
     def lines(self: Canvas, endpoints: numpy.ndarray, width: float, c: Color) -> None:
         """Segments from endpoints[2k] to endpoints[2k + 1] (an array of shape (2K, 2))."""
+    def loadGammaTable(self: Canvas, r: List[float], g: List[float], b: List[float]) -> None:
+        """Loads a gamma table (per channel the output, 0 to 1, for each input level), resampled to the display's size. The table found at the opening is put back when the canvas closes."""
     def message(self: Canvas, text: str, x: float, y: float, c: Color) -> None:
         ...
     def msg(self: Canvas, text: str, x: float, y: float, c: Color) -> None:
@@ -190,6 +377,8 @@ class Canvas:
         """The earliest time the next flip's frame can appear: the last onset plus the periods it was to stay."""
     def openTime(self: Canvas) -> Clock:
         """When the canvas was opened: the origin of the frame log's onsets."""
+    def output(self: Canvas) -> Canvas.OutputMode:
+        ...
     def oval(self: Canvas, r: Rectangle, c: Color) -> None:
         """Fills the ellipse fitted to r."""
     @overload
@@ -215,6 +404,10 @@ class Canvas:
     @overload
     def progressbar(self: Canvas, left: float, top: float, right: float, bottom: float, fill: Color, background: Color) -> None:
         ...
+    def pseudoGrayLevels(self: Canvas) -> List[Color]:
+        """The levels the PSEUDO_GRAY output chooses from."""
+    def readGammaTable(self: Canvas) -> tuple:
+        """The table in force as (r, g, b) lists; empty lists where there is none."""
     def recordFrames(self: Canvas, on: bool = True) -> None:
         ...
     def rect(self: Canvas, r: Rectangle, c: Color) -> None:
@@ -234,8 +427,12 @@ class Canvas:
     @overload
     def set(self: Canvas, mode: Canvas.CanvasMode) -> None:
         """Opens a full-screen display in that mode; raises CANVAS_EXISTS when already open."""
+    def setCalibration(self: Canvas, calibration: Calibration) -> None:
+        """From now on drawing colours are fractions of each channel's luminance range, linearised through the calibration (a copy) at the flip."""
     def setClearColor(self: Canvas, c: Color) -> None:
         ...
+    def setOutput(self: Canvas, mode: Canvas.OutputMode) -> None:
+        """Sets the output mode (on a closed canvas for its next opening). Raises "API Error" where the display cannot do it; the mode is then EIGHT_BIT."""
     def setPhysicalSettings(self: Canvas, physicalWidth: float, physicalHeight: float, viewingDistance: float, horizontalPixels: int, verticalPixels: int) -> None:
         """Physical size of the displayed area, viewing distance (same unit) and pixel counts."""
     def showFPS(self: Canvas) -> None:
@@ -477,6 +674,18 @@ class DataFile:
     def setMeta(self: DataFile, key: str, value: str) -> None:
         """Sets a key of the record's meta (text, number or bool), written to the record at once."""
 
+class DeclaredValue:
+    """One declared option or participant field, as --help shows it."""
+    def __init__(*args, **kwargs) -> Any:
+        """Initialize self.  See help(type(self)) for accurate signature."""
+    choices: Any
+    hasValue: Any
+    help: Any
+    name: Any
+    participantField: Any
+    type: Any
+    value: Any
+
 class Display:
     """The default-canvas facade: forwards to the first canvas opened."""
     def __init__(*args, **kwargs) -> Any:
@@ -686,6 +895,38 @@ class Error(RuntimeError):
     title: str
     message: str
     kind: str
+
+class Experiment:
+    """The experiment handler: a session's data file filled one row per trial by loops over conditions that nest. Use it in a with-statement: it closes as "completed", or "error" when an exception leaves the block."""
+    def __enter__(self: object) -> object:
+        ...
+    def __exit__(self: Experiment, arg0: object, arg1: object, arg2: object) -> None:
+        ...
+    def __init__(self: Experiment, name: str, columns: List[str] = []) -> None:
+        """Opens the data file name (DataFile's rules) with the experiment's own columns."""
+    def abort(self: Experiment, ending: str = 'escape') -> None:
+        """Ends the session: every open data file is closed recording ending, then SessionEnd is raised, which ends the program quietly (status 0). The trial under way is not written."""
+    def data(self: Experiment) -> DataFile:
+        """The data file."""
+    def loop(self: object, name: str, conditions: object = None, repeats: int = 1, method: TrialSequence.Order = ..., seed: object = None) -> Loop:
+        """Declares a loop over conditions (a Conditions, a CSV file's path, or None: one empty condition), repeated repeats times in the method's order from seed (None: one drawn from the system and recorded). Declare every loop before the first row is written."""
+    def nextEntry(self: Experiment) -> None:
+        """Writes the row being built now, with the active loops' cells."""
+    @overload
+    def set(*args, **kwargs) -> None:
+        """Sets a cell of the experiment's own columns in the row being built."""
+    @overload
+    def set(self: Experiment, column: str, value: bool) -> Experiment:
+        """Sets a cell of the experiment's own columns in the row being built."""
+    @overload
+    def set(self: Experiment, column: str, value: int) -> Experiment:
+        """Sets a cell of the experiment's own columns in the row being built."""
+    @overload
+    def set(self: Experiment, column: str, value: float) -> Experiment:
+        """Sets a cell of the experiment's own columns in the row being built."""
+    @overload
+    def set(self: Experiment, column: str, value: str) -> Experiment:
+        """Sets a cell of the experiment's own columns in the row being built."""
 
 class Font:
     """TrueType and OpenType fonts at one pixel size: shaped with HarfBuzz, laid out by the Unicode bidirectional algorithm, with missing characters taken from other installed fonts."""
@@ -1274,6 +1515,77 @@ class Length:
     def __init__(self: Length, pixels: float) -> None:
         ...
 
+class Loop:
+    """A loop over conditions, made by Experiment.loop: `for trial in loop:` runs a pass, writing each trial's row as it moves on (a break counts as moving on; an error writes nothing)."""
+    def __init__(*args, **kwargs) -> Any:
+        """Initialize self.  See help(type(self)) for accurate signature."""
+    def __iter__(self: Loop) -> _LoopPass:
+        ...
+    def __len__(self: Loop) -> int:
+        ...
+    def conditions(self: Loop) -> Conditions:
+        """A copy of its conditions."""
+    def name(self: Loop) -> str:
+        ...
+    def passes(self: Loop) -> int:
+        """The passes started so far."""
+    def seed(self: Loop) -> int:
+        ...
+    def size(self: Loop) -> int:
+        """The trials of a pass: conditions x repeats."""
+
+class Markers:
+    """Event markers locked to the flip: a code (and a label) that goes out, stamped with the onset of its frame, to every open output (serial or parallel trigger, LSL outlet, the open data file's BIDS events file). A marker never delays the flip. Main thread only."""
+    LSL_INT32: Any
+    LSL_STRING: Any
+    class LslSamples:
+        """What an LSL outlet's samples hold. Members: LSL_INT32 LSL_STRING"""
+        LSL_INT32: LslSamples
+        LSL_STRING: LslSamples
+        def __eq__(self: object, other: object) -> bool:
+            ...
+        def __init__(self: Markers.LslSamples, value: int) -> None:
+            ...
+        def __int__(self: Markers.LslSamples) -> int:
+            ...
+        name: Any
+        value: Any
+    def __init__(*args, **kwargs) -> Any:
+        """Initialize self.  See help(type(self)) for accurate signature."""
+    @staticmethod
+    def close() -> None:
+        """Writes what is queued (each output bounded to about a second), then closes every output."""
+    @staticmethod
+    def dropped() -> int:
+        """Markers dropped on full queues since the program started."""
+    @staticmethod
+    def failed() -> int:
+        """Writes that failed since the program started."""
+    @staticmethod
+    def flush(timeoutMs: float = 1000.0) -> bool:
+        """Waits, at most timeoutMs, until every output has written what was queued; False when some is still waiting."""
+    @staticmethod
+    def onFlip(code: int, label: str = '') -> None:
+        """Attaches a marker to the next flip of any canvas: after the swap it goes out stamped with that flip's onset. Raises "MARKER ERROR" for a code outside 0 to 255 while a trigger port is open."""
+    @staticmethod
+    def openLsl(name: str, type: str = 'Markers', sourceId: str = '', samples: Markers.LslSamples = ...) -> None:
+        """Opens a Lab Streaming Layer outlet: one channel, irregular rate, each marker a sample stamped with its onset. sourceId defaults to "oculomata-<name>"."""
+    @staticmethod
+    def openParallel(path: str, pulseMs: float = 0.0) -> None:
+        """Opens a parallel port through ppdev (/dev/parport0 ...): the code on the data lines."""
+    @staticmethod
+    def openSerial(path: str, baud: int = 115200, pulseMs: float = 0.0) -> None:
+        """Opens a serial trigger at path (raw, 8N1) at baud: each marker writes its code as one byte, and a 0 pulseMs later when pulseMs > 0. Raises "MARKER ERROR" naming the device and the cause."""
+    @staticmethod
+    def outputs() -> int:
+        """Outputs open now (the events file not counted)."""
+    @staticmethod
+    def pending() -> int:
+        """Markers attached to the next flip and not yet sent."""
+    @staticmethod
+    def send(code: int, label: str = '', at: object = None) -> None:
+        """Sends a marker now, stamped with now, or with at (a Clock: a key event's own time, say); a trigger port can only send it now."""
+
 class Matrix:
     """Two-dimensional matrices of doubles, addressed from 1 (m(1, 1) is the top-left element), stored row by row. array() is a NumPy view of the elements."""
     @overload
@@ -1420,6 +1732,59 @@ class Mouse:
         """Flips draw the pointer cross from now on."""
     x: Any
     y: Any
+
+class Option:
+    """One of the program's own options, declared before oculomata.initialize() (at module level): `blocks = oculomata.Option("blocks", 2, "main blocks", minimum=1, maximum=10)`. The default's type is the option's: int, float, str (with choices: one of them) or bool (`--fast` alone is true). initialize() reads `--blocks 3` or `--blocks=3`, lists the options under --help, and ends the program with status 2 for a bad value."""
+    BOOL: Any
+    CHOICE: Any
+    DOUBLE: Any
+    INT: Any
+    TEXT: Any
+    class Type:
+        """Members: INT DOUBLE TEXT BOOL CHOICE"""
+        BOOL: Type
+        CHOICE: Type
+        DOUBLE: Type
+        INT: Type
+        TEXT: Type
+        def __eq__(self: object, other: object) -> bool:
+            ...
+        def __init__(self: Option.Type, value: int) -> None:
+            ...
+        def __int__(self: Option.Type) -> int:
+            ...
+        name: Any
+        value: Any
+    def __init__(self: Option, name: str, value: object, help: str, *, minimum: object = None, maximum: object = None, choices: object = None) -> None:
+        ...
+    def asBool(self: Option) -> bool:
+        ...
+    def asDouble(self: Option) -> float:
+        ...
+    def asInt(self: Option) -> int:
+        ...
+    def given(self: Option) -> bool:
+        """Whether the command line gave it."""
+    def name(self: Option) -> str:
+        ...
+    def text(self: Option) -> str:
+        """The value as text, of any type."""
+    type: Any
+    value: Any
+
+class ParticipantField:
+    """A fact about the participant beyond the ID, `--<name> value` on the command line, declared before oculomata.initialize(): free text, a whole number from minimum to maximum, or one of choices. It has no default: a field not given is missing (missingParticipantFields())."""
+    def __init__(self: ParticipantField, name: str, help: str, *, minimum: object = None, maximum: object = None, choices: object = None) -> None:
+        ...
+    def asInt(self: ParticipantField) -> int:
+        ...
+    def given(self: ParticipantField) -> bool:
+        ...
+    def name(self: ParticipantField) -> str:
+        ...
+    def text(self: ParticipantField) -> str:
+        """The value as text; "" while missing."""
+    value: Any
 
 class Point:
     """A position in canvas pixels: x to the right, y downwards."""
@@ -1645,6 +2010,56 @@ class Rectangle:
 
 SQUARE_DOT: Any
 
+class SessionEnd(SystemExit):
+    title: str
+    message: str
+    kind: str
+
+class Sound:
+    """A sound at the output's rate, played on the framework's stream: from a NumPy array of samples in [-1, 1] (frames x channels, float32) at a rate, from a Wave, or from a WAV, FLAC or Ogg file; resampled to the output's rate where it differs."""
+    @overload
+    def __init__(*args, **kwargs) -> None:
+        """A sound file; raises "SOUND ERROR" naming the file and the fault. wave(t) for t in seconds from the start (a SIN of wavelength 1/440 is a 440 Hz tone), copied to each channel. Samples of shape (frames,) or (frames, channels) at rate frames per second."""
+    @overload
+    def __init__(self: Sound, path: str) -> None:
+        """A sound file; raises "SOUND ERROR" naming the file and the fault. wave(t) for t in seconds from the start (a SIN of wavelength 1/440 is a 440 Hz tone), copied to each channel. Samples of shape (frames,) or (frames, channels) at rate frames per second."""
+    @overload
+    def __init__(self: Sound, wave: Wave, seconds: float, channels: int = 1) -> None:
+        """A sound file; raises "SOUND ERROR" naming the file and the fault. wave(t) for t in seconds from the start (a SIN of wavelength 1/440 is a 440 Hz tone), copied to each channel. Samples of shape (frames,) or (frames, channels) at rate frames per second."""
+    @overload
+    def __init__(self: Sound, samples: numpy.ndarray, rate: int) -> None:
+        """A sound file; raises "SOUND ERROR" naming the file and the fault. wave(t) for t in seconds from the start (a SIN of wavelength 1/440 is a 440 Hz tone), copied to each channel. Samples of shape (frames,) or (frames, channels) at rate frames per second."""
+    def channels(self: Sound) -> int:
+        ...
+    def duration(self: Sound) -> float:
+        """Its length in seconds."""
+    def frames(self: Sound) -> int:
+        """Its length in frames at the output's rate."""
+    def hasStarted(self: Sound) -> bool:
+        """Whether its last start has happened."""
+    def isPlaying(self: Sound) -> bool:
+        """Whether it is waiting to start or playing."""
+    def loops(self: Sound) -> int:
+        ...
+    def name(self: Sound) -> str:
+        ...
+    def onset(self: Sound) -> Clock:
+        """When its first sample left the device (a Clock); raises "SOUND ERROR" when it has not started."""
+    def play(self: Sound) -> None:
+        """Starts as soon as possible (a sound playing starts over)."""
+    def playAt(self: Sound, when: Clock) -> None:
+        """Starts so that the first sample leaves the device at when (a Clock)."""
+    def playOnFlip(self: Sound, offsetMs: float = 0.0) -> None:
+        """Starts at the next flip's onset plus offsetMs."""
+    def setLoops(self: Sound, loops: int) -> None:
+        """How many times it plays again (-1: until stop())."""
+    def setVolume(self: Sound, volume: float) -> None:
+        """The gain (0 or more; 1 as made)."""
+    def stop(self: Sound) -> None:
+        ...
+    def volume(self: Sound) -> float:
+        ...
+
 class Staircase:
     """The n-up/m-down staircase."""
     DECIBEL: Any
@@ -1738,6 +2153,46 @@ class TextLayout:
     anchor: Any
     lineSpacing: Any
     wrapWidth: Any
+
+class Trial:
+    """One trial of a loop: trial["column"] is its condition's cell as text, number() as a number; set() fills the experiment's own columns of the row being built."""
+    def __getitem__(self: Trial, column: str) -> str:
+        ...
+    def __init__(*args, **kwargs) -> Any:
+        """Initialize self.  See help(type(self)) for accurate signature."""
+    def condition(self: Trial) -> int:
+        """The condition's row in the loop's table, from 0 (thisIndex)."""
+    def count(self: Trial) -> int:
+        """The trials in the pass (conditions x repeats)."""
+    def index(self: Trial) -> int:
+        """The trial within the pass, from 0 (thisN)."""
+    def isLast(self: Trial) -> bool:
+        """Whether this is the pass's last trial."""
+    def loopName(self: Trial) -> str:
+        ...
+    def number(self: Trial, column: str) -> float:
+        """The cell as a number, as Conditions.number reads it."""
+    def repetition(self: Trial) -> int:
+        """The repetition, from 0 (thisRepN)."""
+    @overload
+    def set(*args, **kwargs) -> None:
+        """Sets a cell of the experiment's own columns (DataFile.set's rules)."""
+    @overload
+    def set(self: Trial, column: str, value: bool) -> Trial:
+        """Sets a cell of the experiment's own columns (DataFile.set's rules)."""
+    @overload
+    def set(self: Trial, column: str, value: int) -> Trial:
+        """Sets a cell of the experiment's own columns (DataFile.set's rules)."""
+    @overload
+    def set(self: Trial, column: str, value: float) -> Trial:
+        """Sets a cell of the experiment's own columns (DataFile.set's rules)."""
+    @overload
+    def set(self: Trial, column: str, value: str) -> Trial:
+        """Sets a cell of the experiment's own columns (DataFile.set's rules)."""
+    def text(self: Trial, column: str) -> str:
+        """The cell of this trial's condition as text."""
+    def trialInRepetition(self: Trial) -> int:
+        """The trial within its repetition, from 0 (thisTrialN)."""
 
 class TrialSequence:
     """The order of an experiment's trials, reproducible from a seed."""
@@ -1864,6 +2319,13 @@ class Waveform:  # submodule
         def __init__(self: Waveform.ZERO) -> None:
             ...
 
+class _LoopPass:
+    """One pass through a loop: iterating it yields its trials."""
+    def __init__(*args, **kwargs) -> Any:
+        """Initialize self.  See help(type(self)) for accurate signature."""
+    def __iter__(self: object) -> object:
+        ...
+
 def _initialize() -> None:
     """The framework's one-time start-up."""
 
@@ -1872,6 +2334,9 @@ def _readCommandLine(args: List[str]) -> tuple:
 
 def _runEndingWork(how: str) -> None:
     """Runs the program's ending work (the data files and logs, then the device state) as an ending named how."""
+
+def _settleRows(asBreak: bool) -> None:
+    """Ends the loops left on a trial: as a break (their rows written) or as an error (nothing written)."""
 
 def _takeCommandLine(args: List[str]) -> None:
     ...
@@ -1885,6 +2350,12 @@ def askText(canvas: Canvas, font: Font, prompt: str, initial: str = '') -> str:
 def buildCommit() -> str:
     """The git commit the library was built from."""
 
+def declaredValues() -> List[DeclaredValue]:
+    """Every declared option and participant field, in declaration order."""
+
+def endSession(ending: str = 'escape') -> None:
+    """Closes every open data file recording ending ("escape", "completed", "error" or "signal"), then raises SessionEnd, which ends the program quietly with status 0. The trial under way is not written."""
+
 def gettimeMs() -> int:
     """The present time in whole milliseconds."""
 
@@ -1893,6 +2364,9 @@ def isInitialized() -> bool:
 
 def isValidId(text: str) -> bool:
     ...
+
+def missingParticipantFields() -> List[str]:
+    """The declared participant fields that have no value yet, in declaration order."""
 
 def participant() -> str:
     """The participant: --participant ID, else OCULOMATA_PARTICIPANT, else "anonymous"."""
@@ -1931,6 +2405,9 @@ def session() -> int:
 
 def setCurrentDirectoryUserArea() -> None:
     """Makes the user's area (Documents/Oculomata/ in the home) the working folder."""
+
+def setParticipantField(name: str, value: str) -> tuple:
+    """Gives a declared field its value: (True, ""), or (False, the reason) when there is no such field or the value is not valid for it (it then keeps what it had)."""
 
 def sleep(ms: float) -> None:
     """Sleeps ms milliseconds on the framework's clock, letting other Python threads run."""

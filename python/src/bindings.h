@@ -21,6 +21,11 @@ void bindWave(py::module_& m);
 void bindConsole(py::module_& m);
 void bindExperiment(py::module_& m);
 void bindStimuli(py::module_& m);
+void bindHandler(py::module_& m);
+void bindOptions(py::module_& m);
+void bindMarkers(py::module_& m);
+void bindSound(py::module_& m);
+void bindLuminance(py::module_& m);
 
 // The calls that wait (flips, key waits, sleeps) let other Python threads run meanwhile.
 using ReleaseGil = py::call_guard<py::gil_scoped_release>;

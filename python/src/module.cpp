@@ -16,6 +16,7 @@ namespace {
 
 PyObject* errorType = nullptr;
 PyObject* abandonedType = nullptr;
+PyObject* sessionEndType = nullptr;
 
 std::string shortName(const std::string& name) {
   const std::string prefix = "Oculomata::";
@@ -81,6 +82,11 @@ namespace {
 void translate(std::exception_ptr p) {
   try {
     std::rethrow_exception(p);
+  } catch (const SessionEnd& e) {
+    // Made without arguments, so that Python's own exit says nothing and returns status 0.
+    py::object end = py::reinterpret_borrow<py::object>(sessionEndType)();
+    end.attr("ending") = e.ending;
+    PyErr_SetObject(sessionEndType, end.ptr());
   } catch (const TextEntryAbandoned& e) {
     raiseWith(abandonedType, "Font", e.title(), e.message(), Exception(e).to_s());
   } catch (const Exception& e) {
@@ -120,6 +126,13 @@ PYBIND11_MODULE(_oculomata, m) {
                                             "askText's Escape: an Error titled \"TEXT ENTRY ABANDONED\".", errorType,
                                             nullptr);
   m.attr("TextEntryAbandoned") = py::reinterpret_borrow<py::object>(abandonedType);
+  sessionEndType = PyErr_NewExceptionWithDoc(
+      "oculomata.SessionEnd",
+      "The session ended on purpose (endSession, Experiment.abort): .ending is how (\"escape\" ...). A SystemExit "
+      "of status 0, so that the program ends quietly and `except Exception` lets it pass; the data files are "
+      "closed already.",
+      PyExc_SystemExit, nullptr);
+  m.attr("SessionEnd") = py::reinterpret_borrow<py::object>(sessionEndType);
   py::register_exception_translator(&translate);
 
   bindCore(m);
@@ -132,6 +145,11 @@ PYBIND11_MODULE(_oculomata, m) {
   bindConsole(m);
   bindExperiment(m);
   bindStimuli(m);  // after the canvas: DotShape, Color and Point are its defaults
+  bindHandler(m);  // after the experiment classes: Conditions and TrialSequence.Order
+  bindOptions(m);
+  bindMarkers(m);
+  bindSound(m);    // after the waves
+  bindLuminance(m);  // adds to the Canvas
 
   m.def("version", &O::version, "The library's version, \"major.minor.patch\".");
   m.def("buildCommit", &O::buildCommit, "The git commit the library was built from.");

@@ -85,3 +85,51 @@ def test_dots_move_inside_the_aperture(oc, tmp_path):
         assert child.wait(timeout=20) == 0
     finally:
         child.kill()
+
+
+def stroop_run(tmp_path, escape):
+    """Runs stroop.py, Space to begin, then R every 0.3 s; with escape, Escape once a row is
+    written. Returns (status, stderr, rows, record)."""
+    import glob
+    import json
+    child = run("stroop.py", tmp_path)
+
+    def data():
+        found = glob.glob(str(tmp_path / "Documents" / "Oculomata" / "data" / "stroop_*.csv"))
+        return found[0] if found else None
+
+    try:
+        wait_for_window(child)
+        xdotool("key", "space")
+        end = time.monotonic() + 60
+        while child.poll() is None and time.monotonic() < end:
+            time.sleep(0.3)
+            written = data() and len(open(data()).read().splitlines()) > 1
+            xdotool("key", "Escape" if escape and written else "r")
+        _, err = child.communicate(timeout=20)
+        rows = [line.split(",") for line in open(data()).read().splitlines()]
+        return child.returncode, err, rows, json.load(open(data()[:-4] + ".json"))
+    finally:
+        child.kill()
+
+
+def test_stroop_writes_a_row_per_trial(tmp_path):
+    status, err, rows, record = stroop_run(tmp_path, False)
+    assert status == 0, err
+    assert rows[0] == ["loops", "response", "correct", "rt_ms", "blocks.thisRepN", "blocks.thisTrialN",
+                       "blocks.thisN", "blocks.thisIndex", "word", "ink", "congruent", "key", "trials.thisRepN",
+                       "trials.thisTrialN", "trials.thisN", "trials.thisIndex"]
+    assert len(rows) == 1 + 9 and record["ending"] == "completed"
+    cells = [dict(zip(rows[0], r)) for r in rows[1:]]
+    assert sorted(int(c["trials.thisIndex"]) for c in cells) == list(range(9))
+    assert [int(c["trials.thisN"]) for c in cells] == list(range(9))
+    for c in cells:
+        assert c["loops"] == "blocks/trials" and c["response"] in ("r", "none")
+        assert c["correct"] == ("1" if c["response"] == c["key"] else "0")
+        assert (c["rt_ms"] == "") == (c["response"] == "none") and (c["rt_ms"] == "" or float(c["rt_ms"]) > 0)
+
+
+def test_stroop_escape_ends_quietly_keeping_the_rows(tmp_path):
+    status, err, rows, record = stroop_run(tmp_path, True)
+    assert status == 0 and err == ""
+    assert record["ending"] == "escape" and 1 <= len(rows) - 1 < 9
