@@ -947,6 +947,63 @@ class Font:
     def pixelSize(self: Font) -> float:
         """The pixel size it was made at."""
 
+class Form:
+    """Choice, rating, slider and text items, answered by mouse and keyboard."""
+    def __init__(self: Form, font: Font, style: FormStyle = ...) -> None:
+        ...
+    def choice(self: Form, name: str, label: str, options: List[str]) -> Form:
+        """One of options."""
+    def columns(self: Form) -> List[str]:
+        """The data-file columns of the answers: each name and name_ms."""
+    def rating(self: Form, name: str, label: str, points: int, lowLabel: str, highLabel: str) -> Form:
+        """A point from 1 to points."""
+    def show(self: Form, canvas: Canvas) -> FormAnswers:
+        """Shows the form full screen until it is answered and returns the answers; Escape raises TextEntryAbandoned."""
+    def slider(self: Form, name: str, label: str, min: float, max: float, ticks: List[float] = []) -> Form:
+        """A value from min to max, with tick marks at ticks."""
+    def submitLabel(self: Form, label: str) -> Form:
+        """The button's caption."""
+    def text(self: Form, name: str, label: str, validator: object = None) -> Form:
+        """A typed line; validator(line) returns an error message (asked again) or '' / None."""
+
+class FormAnswer:
+    """One item's answer: its text, number, index and time."""
+    def __init__(*args, **kwargs) -> Any:
+        """Initialize self.  See help(type(self)) for accurate signature."""
+    index: Any
+    ms: Any
+    number: Any
+    numeric: Any
+    text: Any
+    time: Any
+
+class FormAnswers:
+    """The answers a form gave, by item name, in the form's order."""
+    def __contains__(self: FormAnswers, name: str) -> bool:
+        ...
+    def __getitem__(self: FormAnswers, name: str) -> FormAnswer:
+        ...
+    def __init__(*args, **kwargs) -> Any:
+        """Initialize self.  See help(type(self)) for accurate signature."""
+    def at(self: FormAnswers, name: str) -> FormAnswer:
+        """The answer of an item; throws for a name the form has not."""
+    def has(self: FormAnswers, name: str) -> bool:
+        """Whether the form has an item of that name."""
+    def names(self: FormAnswers) -> List[str]:
+        """The items' names, in the form's order."""
+    def record(self: FormAnswers, file: DataFile) -> None:
+        """Sets the answers' cells of the data file's row."""
+    def shownAt(self: FormAnswers) -> Clock:
+        """The form's first onset."""
+
+class FormStyle:
+    """The colours a form is drawn in."""
+    def __init__(self: FormStyle, *, text: Color = ..., background: Color = ..., highlight: Color = ...) -> None:
+        ...
+    background: Any
+    highlight: Any
+    text: Any
+
 class Grating:
     """A grating or Gabor patch computed per pixel: a sine or square-wave carrier of frequency (cycles per pixel), orientation (degrees, counter-clockwise), phase (cycles) and contrast around mean, under no window, a circle, a Gaussian or a raised cosine. Each channel is mean.c (1 + contrast s), blended with the window's alpha. Every parameter may change between frames at no cost. Main thread only."""
     CIRCLE: Any
@@ -2343,6 +2400,9 @@ def _takeCommandLine(args: List[str]) -> None:
 
 def arguments() -> List[str]:
     """The arguments the program received, its own name first."""
+
+def askMissingParticipantFields(canvas: Canvas, font: Font) -> int:
+    """Asks, in one form, for the declared participant fields the command line left out; returns how many."""
 
 def askText(canvas: Canvas, font: Font, prompt: str, initial: str = '') -> str:
     """Shows prompt and an editable line, flipping frames until Return, and returns the line; raises TextEntryAbandoned on Escape."""

@@ -26,6 +26,7 @@ void bindOptions(py::module_& m);
 void bindMarkers(py::module_& m);
 void bindSound(py::module_& m);
 void bindLuminance(py::module_& m);
+void bindForm(py::module_& m);
 
 // The calls that wait (flips, key waits, sleeps) let other Python threads run meanwhile.
 using ReleaseGil = py::call_guard<py::gil_scoped_release>;

@@ -141,6 +141,7 @@ PYBIND11_MODULE(_oculomata, m) {
   bindImage(m);
   bindCanvas(m);  // TextLayout, which Font's calls take, comes with the canvas
   bindText(m);
+  bindForm(m);
   bindInput(m);
   bindConsole(m);
   bindExperiment(m);

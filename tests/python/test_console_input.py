@@ -85,3 +85,24 @@ def test_ask_text(oc, canvas):
     with pytest.raises(oc.TextEntryAbandoned) as info:
         oc.askText(canvas, font, "Name?")
     assert info.value.title == "TEXT ENTRY ABANDONED" and isinstance(info.value, oc.Error)
+
+
+def test_form_is_answered_by_keys_and_its_validator_asks_again(oc, canvas):
+    font = oc.Font("DejaVu Sans", 24)
+    seen = []
+
+    def even(line):
+        seen.append(line)
+        return "" if int(line) % 2 == 0 else "An even number, please."
+
+    form = oc.Form(font).choice("hand", "Hand?", ["left", "right"]).text("n", "A number?", even)
+    assert form.columns() == ["hand", "hand_ms", "n", "n_ms"]
+    # From no choice, Right twice reaches the second option; 3 is refused and asked again; 4 is taken; Return twice ends it.
+    keys("Right", "Right", "Tab", "3", "Return", "BackSpace", "4", "Return", "Return", wait_s=0.6)
+    answers = form.show(canvas)
+    assert answers["hand"].text == "right" and answers["hand"].index == 1
+    assert answers["n"].text == "4" and seen[:2] == ["3", "4"]
+    assert answers.names() == ["hand", "n"] and 0 < answers["hand"].ms <= answers["n"].ms
+    keys("Escape", wait_s=0.6)
+    with pytest.raises(oc.TextEntryAbandoned):
+        oc.Form(font).text("x", "X?").show(canvas)
