@@ -42,24 +42,10 @@ void fixationScreen(Canvas& canvas) {
   canvas.rect(fixation, Color(0.5, 0.5, 0.5));
 }
 
-// Waits for one of the keys (or escape, 0); the key and the time of its press.
-int waitForKey(Canvas& canvas, const std::vector<Keyboard::KeyCode>& keys, const char* text, Clock& when) {
-  Input::flushEvents();
-  for (;;) {
-    fixationScreen(canvas);
-    canvas.msg(text, canvas.getHcenter() - 200, canvas.getVcenter() - 60, Color::white);
-    canvas.flip();
-    InputEvent e;
-    while (Input::nextEvent(e)) {
-      if (e.kind != InputEvent::KEY_DOWN) continue;
-      if (e.code == Keyboard::ESCAPE) return 0;
-      for (size_t i = 0; i < keys.size(); ++i)
-        if (e.code == keys[i]) {
-          when = e.time;
-          return static_cast<int>(i) + 1;
-        }
-    }
-  }
+// The fixation screen with a line of text above it.
+void textScreen(Canvas& canvas, const char* text) {
+  fixationScreen(canvas);
+  canvas.msg(text, canvas.getHcenter() - 200, canvas.getVcenter() - 60, Color::white);
 }
 
 void Simultaneity() {
@@ -78,8 +64,14 @@ void Simultaneity() {
   } ramped(sine);
   Sound tone(ramped, 0.030);
 
-  Clock pressed;
-  if (waitForKey(canvas, {Keyboard::SPACE}, "SPACE: start      ESCAPE: quit", pressed) == 0) return;
+  // The first screen, drawn each frame for the console, until Space or Escape.
+  std::vector<KeyResponse> start;
+  while (start.empty()) {
+    textScreen(canvas, "SPACE: start      ESCAPE: quit");
+    canvas.flip();
+    start = Input::getKeys({Keyboard::SPACE, Keyboard::ESCAPE});
+  }
+  if (start[0].key == Keyboard::ESCAPE) return;
 
   DataFile data("audiovisual",
                 {"trial", "offset_ms", "flash_onset_ms", "sound_onset_ms", "actual_offset_ms", "response", "rt_ms"});
@@ -115,8 +107,10 @@ void Simultaneity() {
       canvas.flip();
     }
     const Clock sound = tone.onset();
-    const int answer = waitForKey(canvas, {Keyboard::NUM_1, Keyboard::NUM_2}, "1: same time      2: not the same", pressed);
-    if (answer == 0) {
+    textScreen(canvas, "1: same time      2: not the same");
+    canvas.flip();
+    const KeyResponse answer = Input::waitKeys({Keyboard::NUM_1, Keyboard::NUM_2, Keyboard::ESCAPE});
+    if (answer.key == Keyboard::ESCAPE) {
       data.close("escape");
       return;
     }
@@ -126,8 +120,8 @@ void Simultaneity() {
         .set("flash_onset_ms", data.ms(flash))
         .set("sound_onset_ms", data.ms(sound))
         .set("actual_offset_ms", actual)
-        .set("response", answer == 1 ? "same" : "different")
-        .set("rt_ms", (pressed - flash).toMilliseconds())
+        .set("response", answer.key == Keyboard::NUM_1 ? "same" : "different")
+        .set("rt_ms", (answer.time - flash).toMilliseconds())
         .commit();
   }
 }

@@ -1,7 +1,8 @@
 // Simple reaction time: after a random foreperiod a white square appears, and the subject
 // presses the space bar as soon as they see it. The reaction time is taken from the time
 // stamped on the key event, not from the frame in which the program noticed it, and it is
-// measured from the moment the square reached the screen (Canvas::lastFlipTime).
+// measured from the moment the square reached the screen (Canvas::lastFlipTime): Input::waitKeys
+// waits for it from that onset, for two seconds at most, while the square stays on screen.
 //
 // One CSV row per trial goes into the user area: trial,foreperiod_ms,rt_ms,anticipation.
 // foreperiod_ms is the time from the onset of the blank frame to the onset of the square;
@@ -12,12 +13,11 @@
 // Escape ends it early (the trials done so far are kept).
 #include <oculomata.h>
 
-#include <algorithm>
-#include <cmath>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 using namespace Oculomata;
 
@@ -37,45 +37,9 @@ const double kForeperiodMax = 1500.0;  // ms
 const double kResponseWindow = 2000.0;  // ms after the onset
 const double kInterTrial = 700.0;       // ms of blank screen after a response
 
-// Reads the queued events; true when escape went down. A space press is a response when it
-// came after onset (the first one sets rtMs), an anticipation when it came before.
-bool readResponses(const Clock* onset, bool& anticipation, double& rtMs, bool& responded) {
-  InputEvent e;
-  while (Input::nextEvent(e)) {
-    if (e.kind != InputEvent::KEY_DOWN) continue;
-    if (e.code == Keyboard::ESCAPE) return true;
-    if (e.code != Keyboard::SPACE) continue;
-    if (!onset || e.time < *onset) {
-      anticipation = true;
-    } else if (!responded) {
-      responded = true;
-      rtMs = (e.time - *onset).toMilliseconds();
-    }
-  }
-  return false;
-}
-
 void blank(Canvas& canvas, const Rectangle& fixation) {
   canvas.clear(Color::black, Canvas::BACK);
   canvas.rect(fixation, Color(0.5, 0.5, 0.5));
-}
-
-// Shows the instructions until space (start) or escape (false) goes down.
-bool waitForStart(Canvas& canvas, const Rectangle& fixation) {
-  Input::flushEvents();
-  for (;;) {
-    blank(canvas, fixation);
-    const double x = canvas.getHcenter() - 230, y = canvas.getVcenter() - 60;
-    canvas.msg("Press SPACE as soon as the white square appears.", x, y, Color::white);
-    canvas.msg("SPACE: start      ESCAPE: quit", x, y + 24, Color::gray);
-    canvas.flip();
-    InputEvent e;
-    while (Input::nextEvent(e)) {
-      if (e.kind != InputEvent::KEY_DOWN) continue;
-      if (e.code == Keyboard::ESCAPE) return false;
-      if (e.code == Keyboard::SPACE) return true;
-    }
-  }
 }
 
 std::string resultFileName() {
@@ -90,12 +54,22 @@ void ReactionTime() {
   Independent << trials | "Trials" | (1 <= range <= 500) | 10 | 1;
 
   Canvas canvas(Canvas::FULLSCREEN);
-  const double T = canvas.getFrameDuration();
   Rectangle fixation, square;
   fixation.set(4, 4).centering(canvas.getHcenter(), canvas.getVcenter());
   square.set(100, 100).centering(canvas.getHcenter(), canvas.getVcenter());
 
-  if (!waitForStart(canvas, fixation)) return;
+  // The instructions until space (start) or escape (nothing is written); the console's
+  // Trials is set on this screen, so it is drawn afresh each frame.
+  std::vector<KeyResponse> pressed;
+  while (pressed.empty()) {
+    blank(canvas, fixation);
+    const double x = canvas.getHcenter() - 230, y = canvas.getVcenter() - 60;
+    canvas.msg("Press SPACE as soon as the white square appears.", x, y, Color::white);
+    canvas.msg("SPACE: start      ESCAPE: quit", x, y + 24, Color::gray);
+    canvas.flip();
+    pressed = Input::getKeys({Keyboard::SPACE, Keyboard::ESCAPE});
+  }
+  if (pressed[0].key == Keyboard::ESCAPE) return;
 
   const std::string name = resultFileName();
   std::FILE* out = std::fopen(name.c_str(), "w");
@@ -108,7 +82,7 @@ void ReactionTime() {
   for (int trial = 1; trial <= trials && !quit; ++trial) {
     // The foreperiod: a blank frame held for a whole number of periods from its onset,
     // then the square.
-    const int foreFrames = std::max(1, static_cast<int>(std::lround(Oculomata::random(kForeperiodMin, kForeperiodMax) / T)));
+    const int foreFrames = canvas.framesFor(Oculomata::random(kForeperiodMin, kForeperiodMax));
     Input::flushEvents();  // presses of the pause before count for nothing
     blank(canvas, fixation);
     canvas.flipAfter(foreFrames);
@@ -119,18 +93,19 @@ void ReactionTime() {
     canvas.flip();
     const Clock onset = canvas.lastFlipTime();
 
-    bool anticipation = false, responded = false;
-    double rtMs = 0;
-    // Presses up to the square's onset were made while it was not yet shown.
-    quit = readResponses(&onset, anticipation, rtMs, responded);
-    const int windowFrames = static_cast<int>(std::lround(kResponseWindow / T));
-    for (int f = 0; f < windowFrames && !responded && !quit; ++f) {
-      blank(canvas, fixation);
-      canvas.rect(square, Color::white);
-      canvas.flip();
-      quit = readResponses(&onset, anticipation, rtMs, responded);
+    // The presses queued in the foreperiod (anticipations) and any since the onset; else the
+    // first from the onset on, while the square stays, within the response window.
+    bool anticipation = false;
+    KeyResponse response;
+    response.timedOut = true;  // none yet
+    for (const KeyResponse& k : Input::getKeys({Keyboard::SPACE, Keyboard::ESCAPE})) {
+      if (k.key == Keyboard::SPACE && k.time < onset) anticipation = true;
+      else if (response.timedOut) response = k;
     }
-    if (quit) break;
+    if (response.timedOut) response = Input::waitKeys({Keyboard::SPACE, Keyboard::ESCAPE}, kResponseWindow, onset);
+    if (response.key == Keyboard::ESCAPE) break;
+    const bool responded = !response.timedOut;
+    const double rtMs = (response.time - onset).toMilliseconds();
 
     char rt[32] = "";
     if (responded) std::snprintf(rt, sizeof rt, "%.3f", rtMs);
@@ -139,10 +114,8 @@ void ReactionTime() {
     ++done;
 
     blank(canvas, fixation);
-    canvas.flip(std::max(1, static_cast<int>(std::lround(kInterTrial / T))));
-    bool ignored = false, ignoredResponse = false;
-    double ignoredRt = 0;
-    quit = readResponses(nullptr, ignored, ignoredRt, ignoredResponse);
+    canvas.flip(canvas.framesFor(kInterTrial));
+    quit = !Input::getKeys({Keyboard::ESCAPE}).empty();
   }
   std::fclose(out);
 

@@ -20,6 +20,7 @@
 #include "platform/user_area.h"
 
 #include "canvas/canvas.h"
+#include "luminance/calibration.h"
 #include "canvas/display.h"
 #include "platform/aux_buffers.h"
 #include "platform/canvas_properties.h"

@@ -23,11 +23,9 @@ TEST_F(ExampleProgramTest, OddballMarksEveryStimulusAndPressOnEveryOutput) {
   ASSERT_TRUE(box.ok());
   const int trials = 10;
   const uint32_t seed = 7;
-  ExampleTest::ProgramRun run(OCULOMATA_ODDBALL, {{"ODDBALL_TRIALS", std::to_string(trials)},
-                                                   {"ODDBALL_SEED", std::to_string(seed)},
-                                                   {"ODDBALL_SERIAL", box.port()},
-                                                   {"ODDBALL_PULSE_MS", "5"},
-                                                   {"ODDBALL_LSL", "OddballDriven"}});
+  ExampleTest::ProgramRun run(OCULOMATA_ODDBALL, {},
+                              {"--trials", std::to_string(trials), "--seed", std::to_string(seed), "--serial",
+                               box.port(), "--pulse-ms", "5", "--lsl", "OddballDriven"});
   ASSERT_TRUE(run.started());
   const auto streams = LslTest::resolve("name='OddballDriven' and type='Markers'", 10);
   ASSERT_EQ(streams.size(), 1u) << run.output();

@@ -45,8 +45,9 @@ TEST(InstalledPrograms, ExplainThemselvesAndRefuseUnknownArguments) {
     EXPECT_EQ(help.status, 0) << name;
     for (const char* part : {"Usage: ", "Keys:", "Escape", "Arguments:", "--participant ID", "--session N", "--version"})
       EXPECT_NE(help.out.find(part), std::string::npos) << name << " --help lacks " << part << "\n" << help.out;
-    // Every program but the questionnaire, the oddball and the Stroop task, which show no console, lists its variables.
-    const bool hasConsole = name != "oculomata-questionnaire" && name != "oculomata-oddball" && name != "oculomata-stroop";
+    // Every program but these, which show no console, lists its variables.
+    const bool hasConsole = name != "oculomata-questionnaire" && name != "oculomata-oddball" &&
+                            name != "oculomata-stroop" && name != "oculomata-contrast-threshold";
     EXPECT_EQ(help.out.find("Console variables:") != std::string::npos, hasConsole) << name << "\n" << help.out;
     EXPECT_EQ(help.out.rfind("Usage: " + name + " ", 0), 0u) << help.out;
 
