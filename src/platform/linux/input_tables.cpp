@@ -147,16 +147,16 @@ void APIKeyboardProperties::initialize() {
 }
 
 void APIKeyboardProperties::update() {
-  uint32_t before[kWords], down[kWords], up[kWords];
+  // The listener is the rows' one writer. The latches are set before the new current row is
+  // stored: a query that sees a key down (or up) also sees the press (or release) it made.
+  uint32_t now[kWords], before[kWords], down[kWords], up[kWords];
   for (int w = 0; w < kWords; ++w) {
-    uint32_t now = keyMap[w].load(std::memory_order_relaxed);
-    // The exchange hands every change of the current row to exactly one step.
-    before[w] = keyRows[Keyboard::PRESSED][w].exchange(now, std::memory_order_acq_rel);
-    keyRows[Keyboard::PREVIOUS][w].store(before[w], std::memory_order_release);
-    down[w] = now & ~before[w];
-    up[w] = before[w] & ~now;
+    now[w] = keyMap[w].load(std::memory_order_relaxed);
+    before[w] = keyRows[Keyboard::PRESSED][w].load(std::memory_order_acquire);
+    down[w] = now[w] & ~before[w];
+    up[w] = before[w] & ~now[w];
   }
-  // The same step for every code, through its binding.
+  // The step for every code, through its binding.
   uint32_t previous[kCodeWords] = {}, pushed[kCodeWords] = {}, released[kCodeWords] = {};
   for (int c = 0; c < kCodes; ++c) {
     const unsigned k = keyBinding[c].load(std::memory_order_relaxed);
@@ -170,6 +170,10 @@ void APIKeyboardProperties::update() {
     codeRows[Keyboard::PREVIOUS][w].store(previous[w], std::memory_order_release);
     if (pushed[w]) codeRows[Keyboard::PUSHED][w].fetch_or(pushed[w], std::memory_order_acq_rel);
     if (released[w]) codeRows[Keyboard::RELEASED][w].fetch_or(released[w], std::memory_order_acq_rel);
+  }
+  for (int w = 0; w < kWords; ++w) {
+    keyRows[Keyboard::PREVIOUS][w].store(before[w], std::memory_order_release);
+    keyRows[Keyboard::PRESSED][w].store(now[w], std::memory_order_release);
   }
   LinuxInput::keysStepped();
 }
