@@ -56,6 +56,8 @@
 #endif
 #if OCULOMATA_HAS_STIMULI
 #include "stimuli/grating.h"
+#include "stimuli/show_text.h"
+#include "stimuli/text_box.h"
 #endif
 
 #include "experiment/conditions.h"
