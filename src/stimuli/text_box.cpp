@@ -4,6 +4,7 @@
 
 #include "platform_gl.h"
 
+#include <algorithm>
 #include <cmath>
 #include <sstream>
 #include <string>
@@ -180,36 +181,45 @@ TextLayout TextBox::layout() const {
 
 const Rectangle& TextBox::measured() const {
   if (stale_) {
-    measured_ = s_.font->measure(s_.text, layout());
-    empty_ = !(measured_.right >= measured_.left);
+    const TextLayout l = layout();
+    const Rectangle advances = s_.font->measure(s_.text, l);
+    empty_ = !(advances.right >= advances.left);
+    // Measure's edges rounded as the glyph origins are, widened to the glyphs' ink.
+    measured_.left = whole(advances.left);
+    measured_.right = whole(advances.right + 1) - 1;
+    measured_.top = whole(advances.top);
+    measured_.bottom = whole(advances.bottom + 1) - 1;
+    const Rectangle ink = empty_ ? Rectangle() : s_.font->inkBox(s_.text, l);
+    if (!empty_ && ink.right >= ink.left) {
+      measured_.left = std::min(measured_.left, ink.left);
+      measured_.top = std::min(measured_.top, ink.top);
+      measured_.right = std::max(measured_.right, ink.right);
+      measured_.bottom = std::max(measured_.bottom, ink.bottom);
+    }
     stale_ = false;
     ++measurements_;
   }
   return measured_;
 }
 
+Point TextBox::drawingPoint() const { return Point(whole(s_.position.x), whole(s_.position.y)); }
+
 Rectangle TextBox::box() const {
   const Rectangle& m = measured();
+  const Point p = drawingPoint();
   Rectangle r;
-  const double x = s_.position.x, y = s_.position.y;
   if (empty_) {
-    r.left = whole(x);
+    r.left = p.x;
     r.right = r.left - 1;
-    r.top = whole(y);
+    r.top = p.y;
     r.bottom = r.top - 1;
     return r;
   }
-  r.left = whole(x + m.left);
-  r.right = whole(x + m.right + 1) - 1;
-  r.top = whole(y + m.top);
-  r.bottom = whole(y + m.bottom + 1) - 1;
-  if (s_.background) {
-    const double pad = whole(s_.padding);
-    r.left -= pad;
-    r.top -= pad;
-    r.right += pad;
-    r.bottom += pad;
-  }
+  const double pad = s_.background ? whole(s_.padding) : 0;
+  r.left = p.x + m.left - pad;
+  r.right = p.x + m.right + pad;
+  r.top = p.y + m.top - pad;
+  r.bottom = p.y + m.bottom + pad;
   return r;
 }
 
@@ -220,7 +230,8 @@ void TextBox::draw(Canvas& c) const {
     const SavedColour saved;
     c.rect(r, s_.backgroundColor);
   }
-  c.text(*s_.font, s_.text, s_.position.x, s_.position.y, s_.color, layout());
+  const Point p = drawingPoint();
+  c.text(*s_.font, s_.text, p.x, p.y, s_.color, layout());
 }
 
 void TextBox::draw() const {

@@ -5,15 +5,17 @@
 // Font keeps the glyphs of the layout, so drawing the same box frame after frame neither
 // measures nor shapes anything again. Linux only, like Font. Main thread only.
 //
-// Placement. The text is drawn as Canvas::text draws it at the position with the layout
-// made of align, anchor, wrapWidth and lineSpacing: align says where each line sits
-// horizontally (starting at x, centred on x, ending at x), anchor what y is (the block's
-// top, its middle, the first line's baseline, its bottom). The text's box is Font::measure's
-// box moved to the position, each edge rounded to the nearest whole pixel as the glyph
-// origins are; with the background on, the box grows by the padding (rounded to whole
-// pixels) on each side and the background fills it, both edges inclusive, under the text.
-// Text that lays out no glyphs (an empty string) has no box: box() gives an empty
-// rectangle at the position (right < left) and nothing is drawn, background included.
+// Placement. The position is first rounded to the nearest whole pixel; the text is drawn
+// there as Canvas::text draws it, with the layout made of align, anchor, wrapWidth and
+// lineSpacing: align says where each line sits horizontally (starting at x, centred on x,
+// ending at x), anchor what y is (the block's top, its middle, the first line's baseline,
+// its bottom). The text's box is Font::measure's box (each edge rounded to the pixel as
+// glyph origins are) widened to Font::inkBox's where glyphs reach past their advances,
+// moved to that point; so every pixel the text inks lies in it. With the background on, the
+// box grows by the padding (rounded to whole pixels) on each side and the background fills
+// it, both edges inclusive, under the text. Text that lays out no glyphs (an empty string)
+// has no box: box() gives an empty rectangle at the point (right < left) and nothing is
+// drawn, background included.
 //
 // Bad input: no font, a padding below 0, a wrap width below 0, and a position, padding, wrap
 // width or line spacing that is NaN or infinite throw "ARGUMENT ERROR" naming the field
@@ -88,8 +90,11 @@ public:
 
 private:
   TextLayout layout() const;
-  // The text's box at the origin, measured now when the layout changed since.
+  // The text's box (advances and ink) relative to the drawing point, measured now when the
+  // layout changed since.
   const Rectangle& measured() const;
+  // The position rounded to whole pixels, where the text is drawn.
+  Point drawingPoint() const;
   void changed() { stale_ = true; }
 
   Settings s_;
