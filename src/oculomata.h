@@ -61,6 +61,8 @@
 #if OCULOMATA_HAS_STIMULI
 #include "stimuli/dot_field.h"
 #include "stimuli/grating.h"
+#include "stimuli/show_text.h"
+#include "stimuli/text_box.h"
 #endif
 #if OCULOMATA_HAS_SOUND
 #include "sound/audio.h"

@@ -7,9 +7,11 @@
 #include <cctype>
 #include <cmath>
 #include <typeinfo>
+#include <unordered_map>
 
 #include "core/exception.h"
 #include "text/font_data.h"
+#include "text/font_face.h"
 #include "text/text_shaping.h"
 #include "text/utf8.h"
 
@@ -161,6 +163,44 @@ Rectangle Font::measure(const std::string& utf8, const TextLayout& layout) const
   r.top = t.top;
   r.right = t.left + t.width - 1;
   r.bottom = t.top + t.height - 1;
+  return r;
+}
+
+Rectangle Font::inkBox(const std::string& utf8, const TextLayout& layout) const {
+  const LaidText& t = data_->laidOut(utf8, layout).laid;
+  // Each glyph's bitmap: left, top (up from the origin), width and rows, as the atlas renders it.
+  struct Ink {
+    int left, top, width, rows;
+  };
+  std::unordered_map<uint64_t, Ink> inks;
+  Rectangle r;
+  r.right = -1;
+  bool any = false;
+  for (const LaidGlyph& g : t.glyphs) {
+    const uint64_t key = (static_cast<uint64_t>(g.face) << 32) | g.glyph;
+    auto found = inks.find(key);
+    if (found == inks.end()) {
+      FontFace& face = *data_->faces[static_cast<size_t>(g.face)];
+      if (FT_Load_Glyph(face.ft, g.glyph, kGlyphLoadFlags) != 0 ||
+          FT_Render_Glyph(face.ft->glyph, FT_RENDER_MODE_NORMAL) != 0)
+        throw Exception(typeid(Font), "FONT ERROR", "glyph cannot be rendered: " + face.file);
+      const FT_GlyphSlot slot = face.ft->glyph;
+      found = inks.emplace(key, Ink{slot->bitmap_left, slot->bitmap_top, static_cast<int>(slot->bitmap.width),
+                                    static_cast<int>(slot->bitmap.rows)}).first;
+    }
+    const Ink& k = found->second;
+    if (k.width <= 0 || k.rows <= 0) continue;
+    const double ox = std::floor(g.x + 0.5), oy = std::floor(g.y + 0.5);
+    const double left = ox + k.left, top = oy - k.top, right = left + k.width - 1, bottom = top + k.rows - 1;
+    if (!any) {
+      r.left = left, r.top = top, r.right = right, r.bottom = bottom;
+      any = true;
+    }
+    r.left = std::min(r.left, left);
+    r.top = std::min(r.top, top);
+    r.right = std::max(r.right, right);
+    r.bottom = std::max(r.bottom, bottom);
+  }
   return r;
 }
 

@@ -45,6 +45,13 @@ public:
   // The pixel-inclusive box that text(utf8) drawn at (0, 0) with this layout fills.
   // Throws "TEXT ERROR" for invalid UTF-8.
   Rectangle measure(const std::string& utf8, const TextLayout& layout = {}) const;
+  // The pixel-inclusive box of the glyphs' bitmaps that text(utf8) drawn at (0, 0) with this
+  // layout covers (origins rounded as drawn), empty (right < left) when no glyph has pixels.
+  // Unlike measure(), which follows the advances and line heights, it takes in ink that
+  // reaches past them (a 'j' leaning left, italics). Each distinct glyph is rasterised
+  // once per call, without the atlas or GL. Throws "TEXT ERROR" for invalid UTF-8 and
+  // "FONT ERROR" when a glyph cannot be rendered.
+  Rectangle inkBox(const std::string& utf8, const TextLayout& layout = {}) const;
   // The file the font was loaded from.
   const std::string& file() const;
   // The pixel size it was made at.
