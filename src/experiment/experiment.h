@@ -105,8 +105,11 @@ public:
   // The range-for's iterator: moving it on writes the trial's row.
   class Iterator {
   public:
+    // The trial under way.
     Trial& operator*() const;
+    // Moves on: writes the trial's row and starts the next trial, or ends the loop.
     Iterator& operator++();
+    // Whether the loop is still under way (compared with the end).
     bool operator!=(const Iterator& other) const { return loop_ != other.loop_; }
     // Leaving the loop early (break) counts as moving on; while an exception unwinds, nothing is written.
     ~Iterator();
@@ -167,6 +170,7 @@ private:
   int uncaught_ = 0;  // exceptions unwinding when the pass began
 };
 
+// A session's data file and its loops: each trial's row holds every active loop's columns.
 class Experiment {
 public:
   // Opens the data file name (DataFile's rules) with the experiment's own columns.

@@ -11,6 +11,7 @@ public:
   // includes it first writes Keyboard::keyCode("delete"), or #undef DELETE.
 #pragma push_macro("DELETE")
 #undef DELETE
+  // A key, by its fixed number.
   enum KeyCode {
     NUM_1 = 0, NUM_2, NUM_3, NUM_4, NUM_5, NUM_6, NUM_7, NUM_8, NUM_9, NUM_0,
     A = 10, B, C, D, E, F, G, H, I, J, K, L, M, N, O, P, Q, R, S, T, U, V, W, X, Y, Z,

@@ -96,6 +96,8 @@ private:
   Clock shownAt_{0ULL};
 };
 
+// Questions shown full screen and answered with the mouse and the keyboard: choices,
+// ratings, sliders and typed lines.
 class Form {
 public:
   // What a text item's validator gives for a line: an empty string to accept it, or the
