@@ -38,8 +38,6 @@ ShowTextResult showText(Canvas& canvas, const Font& font, const std::string& tex
                         const std::vector<Keyboard::KeyCode>& keys, double timeoutMs) {
   if (std::isnan(timeoutMs) || std::isinf(timeoutMs) || (timeoutMs < 0 && timeoutMs != -1))
     refuse("timeoutMs", timeoutMs, "is not -1 (none) or a finite number of 0 or more");
-  for (Keyboard::KeyCode k : keys)
-    if (k < Keyboard::NUM_1 || k > Keyboard::BACKSPACE) refuse("key", static_cast<double>(k), "is not a key code");
   const bool timed = timeoutMs >= 0;
   // Without the listener no key would ever come.
   if (!timed && !Input::isListening())

@@ -29,8 +29,8 @@ struct ShowTextResult {
 // it), releases, buttons and keys not in the list; events after the press that ended it are
 // left queued. Throws "INPUT ERROR" when the input listener is not running and no timeout is
 // given (no key could ever end the wait; with a timeout it simply waits that long),
-// "ARGUMENT ERROR" for a timeout that is NaN, infinite or below 0 other than -1 or a key that
-// is not a KeyCode, and "TEXT ERROR" for text that is not UTF-8. Main thread only.
+// "ARGUMENT ERROR" for a timeout that is NaN, infinite or below 0 other than -1, and
+// "TEXT ERROR" for text that is not UTF-8. Main thread only.
 ShowTextResult showText(Canvas& canvas, const Font& font, const std::string& text,
                         const std::vector<Keyboard::KeyCode>& keys = {}, double timeoutMs = -1);
 

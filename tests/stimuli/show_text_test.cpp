@@ -130,7 +130,6 @@ TEST_F(ShowTextTest, RefusesBadArgumentsAndAStoppedListenerWithoutTimeout) {
       {"ARGUMENT ERROR", "x", {}, -2, true},
       {"ARGUMENT ERROR", "x", {}, nan, true},
       {"ARGUMENT ERROR", "x", {}, std::numeric_limits<double>::infinity(), true},
-      {"ARGUMENT ERROR", "x", {static_cast<Keyboard::KeyCode>(200)}, 10, true},
       {"TEXT ERROR", "bad \xC3", {}, 10, true},
       {"INPUT ERROR", "x", {}, -1, false},
   };
