@@ -243,7 +243,7 @@ bool Inlet::open(const Stream& s, std::string& why) {
     }
     const bool right = t.timestamp == 123456.789 && (strings_ ? t.text == "10" : t.value == offset + 65537);
     if (!right) {
-      why = "The received test-pattern samples do not match the specification";
+      why = "The received test-pattern samples are not the ones the protocol fixes";
       return false;
     }
   }
