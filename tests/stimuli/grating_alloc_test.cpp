@@ -2,40 +2,13 @@
 // global operator new (this program only) watches 600 frames on each drawing path.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <new>
-
 #include "canvas/grating_program.h"
 #include "canvas_fixture.h"
+#include "support/counting_new.h"
 #include "stimuli/grating.h"
 
-namespace {
-thread_local bool counting = false;
-thread_local long allocations = 0;
-
-void* countedMalloc(std::size_t size) noexcept {
-  if (counting) ++allocations;
-  return std::malloc(size ? size : 1);
-}
-}  // namespace
-
-// Every plain form is replaced, so each allocation is counted and pairs with free().
-void* operator new(std::size_t size) {
-  if (void* p = countedMalloc(size)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) {
-  if (void* p = countedMalloc(size)) return p;
-  throw std::bad_alloc();
-}
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return countedMalloc(size); }
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return countedMalloc(size); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
+using CountingNew::allocations;
+using CountingNew::counting;
 
 using namespace Oculomata;
 
